@@ -1,0 +1,127 @@
+#include "book/book.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "book/settings.h"
+#include "core/hash.h"
+#include "core/position.h"
+
+namespace book {
+
+BookEntry* book_table = nullptr;
+int book_size = 0;
+int book_table_entries = 0;
+float book_megabytes = 0.0f;
+
+namespace {
+
+uint64_t read_le64(const unsigned char* p) {
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i) v = v << 8 | p[i];
+    return v;
+}
+
+// The length of the file, or -1 when it cannot be opened or measured.
+long long file_length(const char* name) {
+    std::FILE* f = std::fopen(name, "rb");
+    if (f == nullptr) return -1;
+    long long length = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
+    std::fclose(f);
+    return length;
+}
+
+}  // namespace
+
+int book_file_entry_count(const char* name) {
+    if (name == nullptr || name[0] == '\0') return 1;
+    const long long length = file_length(name);
+    if (length < 0) return 1;
+    const long long count = length / 16 - 1;
+    // A file too short for one record is a book without records.
+    if (count < 0) return 0;
+    return count > INT_MAX ? INT_MAX : int(count);
+}
+
+void book_allocate() {
+    book_size = book_file_entry_count(book_file_name);
+    book_megabytes = float(book_size) * 16.0f / 1000000.0f;
+    // Room for at least one entry: the load always writes a zero key first.
+    book_table_entries = book_size > 0 ? book_size : 1;
+    book_table = static_cast<BookEntry*>(std::calloc(size_t(book_table_entries), sizeof(BookEntry)));
+    if (book_table == nullptr || book_size == INT_MAX) {
+        book_table_entries = 0;
+        std::printf("Opening book memory allocation failed!!!\n");
+        std::exit(1);
+    }
+    std::printf("Openning book memory allocated.\n");
+    std::printf("Book size: %d\tBook memory footprint: %.2f MB\n", book_size, double(book_megabytes));
+}
+
+int book_load(const char* name) {
+    if (book_table == nullptr) return 0;
+    book_table[0].key = 0;
+    std::FILE* f = std::fopen(name, "rb");
+    if (f == nullptr) {
+        std::printf("Book file %s not found.\n", name);
+        return 0;
+    }
+    unsigned char header[BOOK_HEADER_SIZE];
+    if (std::fread(header, 1, BOOK_HEADER_SIZE, f) != size_t(BOOK_HEADER_SIZE)) {
+        std::fclose(f);
+        return 0;
+    }
+    if (std::memcmp(header + 18, BOOK_IO_VERSION, 4) != 0) {
+        std::fclose(f);
+        std::printf("Cannot read book file %s. The format is not supported by this version of Sorrelgrange.\n", name);
+        std::printf("Please provide a book with IO version: %s\n\n", BOOK_IO_VERSION);
+        return 0;
+    }
+    // The table was sized from this file's length; a file that grew since is
+    // read only as far as the table reaches.
+    unsigned char record[16];
+    int i = 0;
+    while (i < book_table_entries && std::fread(record, 1, 16, f) == 16) {
+        book_table[i].key = read_le64(record);
+        book_table[i].move = read_le64(record + 8);
+        ++i;
+    }
+    // Entries the load did not fill never act as records.
+    for (int j = i; j < book_table_entries; ++j) book_table[j] = {0, 0};
+    std::fclose(f);
+    std::printf("Opening book %s loaded!\n", name);
+    return 1;
+}
+
+core::MoveWord book_pick_move() {
+    if (book_size <= 0 || book_table == nullptr) return 0;
+    const uint64_t key = core::hash_key;
+    int count = 0;
+    for (int i = 0; i < book_table_entries; ++i) {
+        if (book_table[i].key == key) ++count;
+        if (book_table[i].key == 0) break;
+    }
+    if (count == 0) return 0;
+    const int r = core::book_random.next() % count;
+    std::printf("Choosing move %i from %i possible moves in book.\n", r + 1, count);
+    int seen = 0;
+    for (int i = 0; i < book_table_entries; ++i) {
+        if (book_table[i].key == key && seen++ == r) return book_table[i].move;
+        if (book_table[i].key == 0) break;
+    }
+    return 0;
+}
+
+void book_free() {
+    if (book_table != nullptr) {
+        std::free(book_table);
+        book_table = nullptr;
+        book_table_entries = 0;
+    }
+    std::printf("Book memory freed.\n");
+}
+
+}  // namespace book

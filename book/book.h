@@ -1,0 +1,33 @@
+// The opening book: a 23-byte version header, then 16-byte records
+// {hash key of the position before the move, move word}, little-endian, in
+// the order the compiler met them. The whole file is read into one table at
+// start-up; the book is the table's prefix up to the first zero key.
+#pragma once
+
+#include <cstdint>
+
+#include "core/types.h"
+
+namespace book {
+
+constexpr int BOOK_HEADER_SIZE = 23;
+constexpr const char* BOOK_IO_VERSION = "3.00";
+
+struct BookEntry {
+    uint64_t key;
+    core::MoveWord move;
+};
+static_assert(sizeof(BookEntry) == 16, "a book record is 16 bytes");
+
+extern BookEntry* book_table;
+extern int book_size;           // records the file's length allows; never negative
+extern int book_table_entries;  // entries allocated: at least one
+extern float book_megabytes;
+
+int book_file_entry_count(const char* name);
+void book_allocate();
+int book_load(const char* name);
+core::MoveWord book_pick_move();
+void book_free();
+
+}  // namespace book

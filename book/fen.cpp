@@ -1,0 +1,159 @@
+#include "book/fen.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <string>
+
+#include "core/hash.h"
+#include "core/position.h"
+
+namespace book {
+
+using namespace core;
+
+namespace {
+
+constexpr size_t SIDE_FIELD_LIMIT = 23;
+constexpr size_t CASTLE_FIELD_LIMIT = 15;
+constexpr size_t EP_FIELD_LIMIT = 15;
+constexpr int FIFTY_CLOCK_LIMIT = 9999;
+
+struct Cursor {
+    std::string_view text;
+    size_t pos = 0;
+
+    void skip_blanks() {
+        while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
+    }
+    // One "%s" word; empty when the text has ended.
+    std::string_view word() {
+        skip_blanks();
+        const size_t start = pos;
+        while (pos < text.size() && !std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
+        return text.substr(start, pos - start);
+    }
+    // One "%d" number; false when none can be read there.
+    bool number(long long& out) {
+        skip_blanks();
+        size_t p = pos;
+        bool negative = false;
+        if (p < text.size() && (text[p] == '+' || text[p] == '-')) negative = text[p++] == '-';
+        if (p >= text.size() || !std::isdigit(static_cast<unsigned char>(text[p]))) return false;
+        long long v = 0;
+        while (p < text.size() && std::isdigit(static_cast<unsigned char>(text[p]))) {
+            if (v < LLONG_MAX / 20) v = v * 10 + (text[p] - '0');
+            ++p;
+        }
+        pos = p;
+        out = negative ? -v : v;
+        return true;
+    }
+};
+
+int kind_of_letter(char upper) {
+    switch (upper) {
+        case 'P': return PAWN;
+        case 'N': return KNIGHT;
+        case 'B': return BISHOP;
+        case 'R': return ROOK;
+        case 'Q': return QUEEN;
+        case 'K': return KING;
+        default: return EMPTY;
+    }
+}
+
+// The placement field up to its first blank (or line end); false when it
+// leaves the board.
+bool read_placement(Cursor& in) {
+    int rank = 7, file = 0;
+    while (in.pos < in.text.size() && !std::isspace(static_cast<unsigned char>(in.text[in.pos]))) {
+        const char c = in.text[in.pos++];
+        if (c == '/') {
+            --rank;
+            file = 0;
+        } else if (c >= '0' && c <= '9') {
+            file += c - '0';
+        } else {
+            if (rank < 0 || file > 7) return false;
+            const int kind = kind_of_letter(char(std::toupper(static_cast<unsigned char>(c))));
+            // A character that names no piece leaves its square empty.
+            if (kind != EMPTY)
+                board[rank * 8 + file] = {int8_t(kind), int8_t(std::islower(static_cast<unsigned char>(c)) ? BLACK : WHITE)};
+            ++file;
+        }
+        if (rank < 0 || file > 8) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int parse_fen(std::string_view text) {
+    // 1. Start from an empty board with the new-game state
+    reset_position(1);
+    clear_board();
+    if (text.size() > size_t(FEN_TEXT_LIMIT)) text = text.substr(0, FEN_TEXT_LIMIT);
+    if (const size_t nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul);
+
+    // 2. Placement
+    Cursor in{text};
+    if (!read_placement(in)) {
+        clear_board();
+        return 0;
+    }
+
+    // 3. The five fields
+    std::string_view side = in.word();
+    std::string_view castling = in.word();
+    std::string_view ep = in.word();
+    long long halfmove = 0, fullmove = 1;
+    const bool have_halfmove = !ep.empty() && in.number(halfmove);
+    const bool have_fullmove = have_halfmove && in.number(fullmove);
+    if (side.empty()) side = "w";
+    if (castling.empty()) castling = "-";
+    if (ep.empty()) ep = "-";
+    if (!have_halfmove) halfmove = 0;
+    if (!have_fullmove || fullmove == 0) fullmove = 1;
+
+    const bool ep_ok = ep[0] == '-' || (ep.size() >= 2 && ep[0] >= 'a' && ep[0] <= 'h' && ep[1] >= '1' && ep[1] <= '8');
+    if (side.size() > SIDE_FIELD_LIMIT || castling.size() > CASTLE_FIELD_LIMIT || ep.size() > EP_FIELD_LIMIT ||
+        !ep_ok || fullmove < 0 || fullmove > GAME_PLY_LIMIT) {
+        clear_board();
+        return 0;
+    }
+
+    fifty_clock = int(halfmove < 0 ? 0 : (halfmove > FIFTY_CLOCK_LIMIT ? FIFTY_CLOCK_LIMIT : halfmove));
+    game_ply = int(fullmove) - 1;
+    history_floor = game_ply;
+    if (side[0] == 'w') {
+        side_to_move = WHITE;
+        opponent = BLACK;
+    } else {
+        side_to_move = BLACK;
+        opponent = WHITE;
+    }
+    castle_rights = 0;
+    for (char c : castling) {
+        if (c == 'K') castle_rights |= CASTLE_WK;
+        if (c == 'Q') castle_rights |= CASTLE_WQ;
+        if (c == 'k') castle_rights |= CASTLE_BK;
+        if (c == 'q') castle_rights |= CASTLE_BQ;
+    }
+    if (ep[0] != '-') ep_square = ep[0] + 8 * ep[1] - 489;
+    hash_key = compute_hash();
+    return 1;
+}
+
+int load_fen_file(const char* name) {
+    reset_position(1);
+    clear_board();
+    std::FILE* f = std::fopen(name, "r");
+    if (f == nullptr) return 0;
+    char text[FEN_TEXT_LIMIT + 1];
+    const size_t n = std::fread(text, 1, FEN_TEXT_LIMIT, f);
+    std::fclose(f);
+    return parse_fen(std::string_view(text, n));
+}
+
+}  // namespace book

@@ -1,0 +1,25 @@
+// Positions from Forsyth-Edwards Notation.
+//
+// The text is read as far as its first 256 bytes. A record that would put
+// the position out of bounds is refused whole (the board is then left
+// empty): more than eight ranks or files, an en-passant field that names no
+// square, a full-move number above GAME_PLY_LIMIT, or a side, castling or
+// en-passant field longer than its 23/15/15-character buffer. A missing or
+// zero full-move number reads as 1, a missing half-move clock as 0, missing
+// side, castling and en-passant fields as "w", "-" and "-"; a negative
+// half-move clock reads as 0 and one above 9999 as 9999.
+#pragma once
+
+#include <string_view>
+
+namespace book {
+
+constexpr int FEN_TEXT_LIMIT = 256;
+
+// 1 when the text was a record within bounds and is now on the board.
+int parse_fen(std::string_view text);
+// 1 when the file was opened and its record read; 0 when it cannot be
+// opened or its record was refused.
+int load_fen_file(const char* name);
+
+}  // namespace book

@@ -1,0 +1,16 @@
+// Standard algebraic notation (Nf3, exd5, O-O, e8=Q) to coordinate text,
+// read geometrically against the position on the board: the piece that can
+// reach the destination is found without making the move, and the caller's
+// lookup decides legality.
+#pragma once
+
+#include <string>
+
+namespace book {
+
+// `san` is shortened in place (check and mate marks are cut). `out` receives
+// four or five characters and NUL padding, or an empty text on failure, when
+// one of the two error lines has been printed.
+void san_to_coordinate(std::string& san, char out[8]);
+
+}  // namespace book

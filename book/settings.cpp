@@ -1,0 +1,93 @@
+#include "book/settings.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "search/tt.h"
+
+namespace book {
+
+char book_file_name[BOOK_FILE_NAME_SIZE] = "iccf10k.srg";
+
+namespace {
+
+constexpr std::string_view KEYS[2] = {"TRANSPOSITION_TABLE_MEMORY_MB", "OPENING_BOOK_FILENAME"};
+
+// One blank-delimited word, as "%s" reads it; false at end of file.
+bool read_word(std::FILE* f, std::string& word) {
+    word.clear();
+    int c;
+    do c = std::getc(f);
+    while (c != EOF && std::isspace(c));
+    while (c != EOF && !std::isspace(c)) {
+        word.push_back(char(c));
+        c = std::getc(f);
+    }
+    if (c != EOF) std::ungetc(c, f);
+    return !word.empty();
+}
+
+// The leading decimal digits, as atoi reads them; values beyond int are
+// refused rather than wrapped.
+bool to_megabytes(std::string_view value, int& out) {
+    std::string text(value);
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (errno == ERANGE || v > INT_MAX || v < INT_MIN) return false;
+    out = int(v);
+    return true;
+}
+
+}  // namespace
+
+int apply_setting(std::string_view key, std::string_view value, int use_default) {
+    if (key == KEYS[0]) {
+        if (use_default) {
+            search::tt_megabytes = DEFAULT_TT_MEGABYTES;
+            return 1;
+        }
+        int mb = 0;
+        if (!to_megabytes(value, mb)) return 0;
+        search::tt_megabytes = mb;
+        return 1;
+    }
+    if (key == KEYS[1]) {
+        if (use_default) value = DEFAULT_BOOK_FILE_NAME;
+        if (value.size() >= BOOK_FILE_NAME_SIZE) return 0;
+        std::memcpy(book_file_name, value.data(), value.size());
+        book_file_name[value.size()] = '\0';
+        return 1;
+    }
+    return 1;
+}
+
+void load_settings(const char* file_name) {
+    bool found[2] = {false, false};
+    std::FILE* f = std::fopen(file_name, "r");
+    if (f == nullptr) {
+        std::printf("No %s file found - setting INI keys to default values.\n", file_name);
+    } else {
+        std::printf("%s found. Loading engine attributes.\n", file_name);
+        std::string key, value;
+        int c;
+        while ((c = std::getc(f)) != EOF) {
+            if (c != '#') continue;
+            // A "#" without both words after it is an incomplete setting: ignored.
+            if (!read_word(f, key) || !read_word(f, value)) break;
+            for (int k = 0; k < 2; ++k) {
+                if (key == KEYS[k] && apply_setting(key, value, 0)) found[k] = true;
+            }
+        }
+        std::fclose(f);
+    }
+    for (int k = 0; k < 2; ++k)
+        if (!found[k]) apply_setting(KEYS[k], "", 1);
+}
+
+}  // namespace book

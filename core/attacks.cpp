@@ -1,0 +1,100 @@
+#include "core/attacks.h"
+
+#include "core/position.h"
+
+namespace core {
+
+RayTable ray_table;
+
+namespace {
+
+struct Step {
+    int file, rank;
+};
+// east, west, north, south, north-east, north-west, south-west, south-east
+constexpr std::array<Step, 8> QUEEN_DIRECTIONS = {
+    {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}}};
+constexpr std::array<Step, 8> KNIGHT_DIRECTIONS = {
+    {{2, 1}, {2, -1}, {-2, 1}, {-2, -1}, {1, 2}, {-1, 2}, {-1, -2}, {1, -2}}};
+
+Step direction_of(int kind, int d) {
+    switch (kind) {
+        case KNIGHT: return KNIGHT_DIRECTIONS[d];
+        case BISHOP: return QUEEN_DIRECTIONS[d + 4];
+        default: return QUEEN_DIRECTIONS[d];  // rook 0..3, queen and king 0..7
+    }
+}
+
+bool slides(int kind) { return kind == BISHOP || kind == ROOK || kind == QUEEN; }
+
+// The ray walk: the first occupied square on a ray is reached whatever its
+// colour, and blocks everything behind it.
+bool ray_reaches(int kind, int from, int to) {
+    const auto& rays = ray_table[kind - KNIGHT][from];
+    for (int d = 0; d < RAY_DIRECTIONS[kind]; ++d) {
+        for (int8_t sq : rays[d]) {
+            if (sq == to) return true;
+            if (sq == OFF_BOARD || board[sq].color != NO_COLOR) break;
+        }
+    }
+    return false;
+}
+
+bool pawn_attacks(int pawn_sq, int color, int target) {
+    const int f = file_of(pawn_sq);
+    if (color == WHITE) return (f > 0 && target == pawn_sq + 7) || (f < 7 && target == pawn_sq + 9);
+    return (f > 0 && target == pawn_sq - 9) || (f < 7 && target == pawn_sq - 7);
+}
+
+}  // namespace
+
+void build_ray_tables() {
+    for (int kind = KNIGHT; kind <= KING; ++kind) {
+        for (int sq = 0; sq < 64; ++sq) {
+            for (int d = 0; d < 8; ++d) {
+                auto& ray = ray_table[kind - KNIGHT][sq][d];
+                ray.fill(OFF_BOARD);
+                if (d >= RAY_DIRECTIONS[kind]) continue;
+                const Step step = direction_of(kind, d);
+                for (int k = 0; k < 7; ++k) {
+                    const int f = file_of(sq) + (k + 1) * step.file;
+                    const int r = rank_of(sq) + (k + 1) * step.rank;
+                    const bool inside = f >= 0 && f < 8 && r >= 0 && r < 8;
+                    if (!inside || (k > 0 && (ray[k - 1] == OFF_BOARD || !slides(kind)))) break;
+                    ray[k] = int8_t(square_of(f, r));
+                }
+            }
+        }
+    }
+}
+
+int square_attacked(int square, int by_color) {
+    for (int i = 0; i < 64; ++i) {
+        const BoardCell cell = board[i];
+        if (cell.color != by_color) continue;
+        if (cell.kind == PAWN) {
+            if (pawn_attacks(i, by_color, square)) return 1;
+        } else if (ray_reaches(cell.kind, i, square)) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int side_in_check(int color) {
+    for (int sq = 0; sq < 64; ++sq)
+        if (board[sq].kind == KING && board[sq].color == color) return square_attacked(sq, color ^ 1);
+    return 0;
+}
+
+int piece_reaches(int from, int to, int require_occupied) {
+    if (!on_board(from) || !on_board(to)) return 0;
+    const BoardCell piece = board[from];
+    if (piece.kind == EMPTY) return 0;
+    if (require_occupied == 1 && board[to].kind == EMPTY) return 0;
+    if (piece.color == board[to].color) return 0;
+    if (piece.kind == PAWN) return pawn_attacks(from, piece.color, to) ? 1 : 0;
+    return ray_reaches(piece.kind, from, to) ? 1 : 0;
+}
+
+}  // namespace core

@@ -1,0 +1,29 @@
+// Precomputed rays and the attack queries that walk them.
+//
+// RayTable[kind - KNIGHT][square][direction][step] holds the squares along
+// one ray, nearest first, padded with OFF_BOARD. The direction order fixes
+// the order of generated moves, so it is part of the search's behaviour.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "core/types.h"
+
+namespace core {
+
+using RayTable = std::array<std::array<std::array<std::array<int8_t, 7>, 8>, 64>, 5>;
+extern RayTable ray_table;
+
+// Directions per kind, indexed by PieceKind.
+constexpr std::array<int8_t, 7> RAY_DIRECTIONS = {0, 0, 8, 4, 4, 8, 8};
+
+void build_ray_tables();
+int square_attacked(int square, int by_color);
+int side_in_check(int color);
+int piece_reaches(int from, int to, int require_occupied);
+
+// Step 0 of a king or knight ray, or step k of a slider's.
+inline int ray_square(int kind, int sq, int dir, int step) { return ray_table[kind - KNIGHT][sq][dir][step]; }
+
+}  // namespace core

@@ -1,0 +1,194 @@
+#include "core/makemove.h"
+
+#include <cstdio>
+
+#include "core/attacks.h"
+#include "core/hash.h"
+#include "core/movegen.h"
+#include "core/position.h"
+
+namespace core {
+
+namespace {
+
+struct CastleSquares {
+    int king_from, king_to, rook_from, rook_to;
+    int must_be_empty[3];
+    int empty_count;
+    int must_be_safe[2];
+};
+
+const CastleSquares* castle_squares(int to) {
+    static constexpr CastleSquares castles[4] = {
+        {4, 6, 7, 5, {5, 6, 0}, 2, {5, 6}},        // e1g1
+        {4, 2, 0, 3, {1, 2, 3}, 3, {2, 3}},        // e1c1
+        {60, 62, 63, 61, {61, 62, 0}, 2, {61, 62}},  // e8g8
+        {60, 58, 56, 59, {57, 58, 59}, 3, {58, 59}},  // e8c8
+    };
+    switch (to) {
+        case 6: return &castles[0];
+        case 2: return &castles[1];
+        case 62: return &castles[2];
+        case 58: return &castles[3];
+        default: return nullptr;
+    }
+}
+
+int find_king(int color) {
+    for (int sq = 0; sq < 64; ++sq)
+        if (board[sq].kind == KING && board[sq].color == color) return sq;
+    return NO_SQUARE;
+}
+
+// The castle tests, made before anything changes. Besides the rules of
+// chess, the king and the rook must stand on their home squares: castle
+// rights left over from a board edit or a FEN text must not move pieces
+// that are not there.
+bool castle_allowed(const CastleSquares& c) {
+    const BoardCell king = board[c.king_from];
+    const BoardCell rook = board[c.rook_from];
+    if (king.kind != KING || king.color != side_to_move) return false;
+    if (rook.kind != ROOK || rook.color != side_to_move) return false;
+    const int king_sq = find_king(side_to_move);
+    if (king_sq != NO_SQUARE && square_attacked(king_sq, side_to_move ^ 1)) return false;
+    for (int i = 0; i < c.empty_count; ++i)
+        if (board[c.must_be_empty[i]].color != NO_COLOR) return false;
+    for (int sq : c.must_be_safe)
+        if (square_attacked(sq, opponent)) return false;
+    return true;
+}
+
+}  // namespace
+
+unsigned apply_move(MoveWord m) {
+    const int from = move_from(m);
+    const int to = move_to(m);
+    const int flags = move_flags(m);
+    if (!on_board(from) || !on_board(to) || game_ply >= UNDO_CAPACITY) return 0;
+
+    // 1. Castle pre-test and the rook's move
+    if (flags & MOVE_CASTLE) {
+        const CastleSquares* c = castle_squares(to);
+        if (c == nullptr || from != c->king_from || !castle_allowed(*c)) return 0;
+        board[c->rook_to] = board[c->rook_from];
+        board[c->rook_from] = EMPTY_CELL;
+    }
+
+    // 2. Undo record
+    undo_stack[game_ply++] = {m, board[to].kind, castle_rights, ep_square, fifty_clock, hash_key};
+    ++search_ply;
+
+    // 3. State fields
+    if (flags & MOVE_DOUBLE_PUSH)
+        ep_square = side_to_move == WHITE ? to - 8 : to + 8;
+    else
+        ep_square = NO_SQUARE;
+    castle_rights &= CASTLE_KEEP_MASK[from] & CASTLE_KEEP_MASK[to];
+    fifty_clock = (flags & (MOVE_CAPTURE | MOVE_PAWN)) ? 0 : fifty_clock + 1;
+
+    // 4. The pieces
+    board[to] = board[from];
+    board[from] = EMPTY_CELL;
+    if (flags & MOVE_PROMOTION) board[to].kind = int8_t(move_promotion(m));
+    if (flags & MOVE_EN_PASSANT) board[side_to_move == WHITE ? to - 8 : to + 8] = EMPTY_CELL;
+
+    side_to_move ^= 1;
+    opponent ^= 1;
+
+    // 5. The mover's king must not be left attacked
+    const int king_sq = find_king(opponent);
+    if (king_sq != NO_SQUARE && square_attacked(king_sq, side_to_move)) {
+        retract_move();
+        return 0;
+    }
+    hash_key = compute_hash();
+    return 1;
+}
+
+void retract_move() {
+    if (game_ply <= history_floor || game_ply <= 0) return;
+    --game_ply;
+    --search_ply;
+    side_to_move ^= 1;
+    opponent ^= 1;
+    const UndoEntry& r = undo_stack[game_ply];
+    ep_square = r.ep_square;
+    fifty_clock = r.fifty_clock;
+    castle_rights = r.castle_rights;
+    hash_key = r.hash_key;
+
+    const MoveWord m = r.move;
+    const int from = move_from(m);
+    const int to = move_to(m);
+    const int flags = move_flags(m);
+
+    board[from] = {int8_t((flags & MOVE_PROMOTION) ? int(PAWN) : int(board[to].kind)), int8_t(side_to_move)};
+    if (flags & MOVE_CAPTURE)
+        board[to] = {int8_t(r.captured), int8_t(opponent)};
+    else
+        board[to] = EMPTY_CELL;
+
+    if (flags & MOVE_CASTLE) {
+        if (const CastleSquares* c = castle_squares(to)) {
+            board[c->rook_from] = {ROOK, int8_t(side_to_move)};
+            board[c->rook_to] = EMPTY_CELL;
+        }
+    }
+    if (flags & MOVE_EN_PASSANT) {
+        board[ep_square] = EMPTY_CELL;
+        board[opponent == BLACK ? ep_square - 8 : ep_square + 8] = {PAWN, int8_t(opponent)};
+    }
+}
+
+unsigned try_move(MoveWord m) {
+    const unsigned legal = apply_move(m);
+    if (legal) retract_move();
+    return legal;
+}
+
+int repetition_count() {
+    if (fifty_clock < 4) return 0;
+    int counts[64] = {};
+    int c = 0;
+    int result = 0;
+    const int lowest = game_ply - 1 - fifty_clock;
+    for (int i = game_ply - 1; i >= lowest && i >= history_floor; --i) {
+        const MoveWord m = undo_stack[i].move;
+        if (++counts[move_from(m) & 63] != 0) ++c; else --c;
+        if (--counts[move_to(m) & 63] != 0) ++c; else --c;
+        if (c == 0) ++result;
+    }
+    return result;
+}
+
+int check_game_over() {
+    search_ply = 0;
+    generate_moves();
+    bool has_move = false;
+    for (int i = ply_list_start[0]; i < ply_list_end[0]; ++i) {
+        if (apply_move(move_stack[i].move)) {
+            retract_move();
+            has_move = true;
+            break;
+        }
+    }
+    search_ply = 0;
+    if (!has_move) {
+        if (side_in_check(side_to_move))
+            std::printf(side_to_move == BLACK ? "1-0 {-White mates-}\n" : "0-1 {-Black mates-}\n");
+        else
+            std::printf("1/2-1/2 {-Stalemate-}\n");
+        return 1;
+    }
+    if (repetition_count() == 3) {
+        std::printf("1/2-1/2 {Draw by repetition}\n");
+        return 1;
+    }
+    if (fifty_clock >= 100) {
+        std::printf("1/2-1/2 {Draw by fifty move rule}\n");
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace core

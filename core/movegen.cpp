@@ -1,0 +1,147 @@
+#include "core/movegen.h"
+
+#include "core/attacks.h"
+
+namespace core {
+
+std::array<MoveEntry, MOVE_STACK_SIZE> move_stack;
+std::array<int, MAX_PLY + 1> ply_list_start{};
+std::array<int, MAX_PLY + 1> ply_list_end{};
+int history_scores[64][64];
+
+namespace {
+
+int list_ply() { return search_ply < 0 ? 0 : (search_ply > MAX_PLY - 1 ? MAX_PLY - 1 : search_ply); }
+
+// A pawn on its own last rank (only from edits or FEN text) has nowhere to go.
+bool pawn_can_move(int sq, int color) { return color == WHITE ? sq < 56 : sq >= 8; }
+
+// En-passant captures onto ep_square, trusted only on the rank a double push
+// leaves it on.
+void add_en_passant() {
+    const int e = ep_square;
+    if (side_to_move == WHITE) {
+        if (e < 40 || e > 47) return;
+        if (file_of(e) > 0 && board[e - 9].kind == PAWN && board[e - 9].color == WHITE)
+            add_move(e - 9, e, MOVE_CAPTURE | MOVE_EN_PASSANT | MOVE_PAWN);
+        if (file_of(e) < 7 && board[e - 7].kind == PAWN && board[e - 7].color == WHITE)
+            add_move(e - 7, e, MOVE_CAPTURE | MOVE_EN_PASSANT | MOVE_PAWN);
+    } else {
+        if (e < 16 || e > 23) return;
+        if (file_of(e) > 0 && board[e + 7].kind == PAWN && board[e + 7].color == BLACK)
+            add_move(e + 7, e, MOVE_CAPTURE | MOVE_EN_PASSANT | MOVE_PAWN);
+        if (file_of(e) < 7 && board[e + 9].kind == PAWN && board[e + 9].color == BLACK)
+            add_move(e + 9, e, MOVE_CAPTURE | MOVE_EN_PASSANT | MOVE_PAWN);
+    }
+}
+
+void add_pawn_captures(int i) {
+    const int them = side_to_move ^ 1;
+    if (side_to_move == WHITE) {
+        if (file_of(i) > 0 && board[i + 7].color == them) add_move(i, i + 7, MOVE_CAPTURE | MOVE_PAWN);
+        if (file_of(i) < 7 && board[i + 9].color == them) add_move(i, i + 9, MOVE_CAPTURE | MOVE_PAWN);
+    } else {
+        if (file_of(i) > 0 && board[i - 9].color == them) add_move(i, i - 9, MOVE_CAPTURE | MOVE_PAWN);
+        if (file_of(i) < 7 && board[i - 7].color == them) add_move(i, i - 7, MOVE_CAPTURE | MOVE_PAWN);
+    }
+}
+
+void begin_list() {
+    const int p = list_ply();
+    ply_list_end[p] = ply_list_start[p];
+}
+
+void end_list() {
+    const int p = list_ply();
+    ply_list_start[p + 1] = ply_list_end[p];
+}
+
+}  // namespace
+
+void add_move(int from, int to, int flags) {
+    const int p = list_ply();
+    int i = ply_list_end[p];
+    const bool promotes = (flags & MOVE_PAWN) && ((to > 55 && side_to_move == WHITE) || (to < 8 && side_to_move == BLACK));
+    if (promotes) {
+        if (i + 4 > MOVE_STACK_SIZE) return;
+        for (int kind = KNIGHT; kind <= QUEEN; ++kind, ++i)
+            move_stack[i] = {make_move_word(from, to, kind, flags | MOVE_PROMOTION), PROMOTION_ORDER_BASE + kind};
+        ply_list_end[p] = i;
+        return;
+    }
+    if (i + 1 > MOVE_STACK_SIZE) return;
+    const int64_t score = (flags & MOVE_CAPTURE) ? CAPTURE_ORDER_BASE + 10 * board[to].kind - board[from].kind
+                                                 : int64_t(history_scores[from][to]);
+    move_stack[i] = {make_move_word(from, to, 0, flags), score};
+    ply_list_end[p] = i + 1;
+}
+
+void generate_pawn_moves() {
+    for (int i = 0; i < 64; ++i) {
+        if (board[i].kind != PAWN || board[i].color != side_to_move || !pawn_can_move(i, side_to_move)) continue;
+        add_pawn_captures(i);
+        const int forward = side_to_move == WHITE ? 8 : -8;
+        if (board[i + forward].color != NO_COLOR) continue;
+        add_move(i, i + forward, MOVE_PAWN);
+        const bool home = side_to_move == WHITE ? (i >= 8 && i <= 15) : (i >= 48 && i <= 55);
+        if (home && board[i + 2 * forward].color == NO_COLOR) add_move(i, i + 2 * forward, MOVE_DOUBLE_PUSH | MOVE_PAWN);
+    }
+    add_en_passant();
+}
+
+void generate_piece_moves() {
+    for (int s = 0; s < 64; ++s) {
+        const BoardCell piece = board[s];
+        if (piece.kind <= PAWN || piece.color != side_to_move) continue;
+        const auto& rays = ray_table[piece.kind - KNIGHT][s];
+        for (int d = 0; d < RAY_DIRECTIONS[piece.kind]; ++d) {
+            for (int8_t t : rays[d]) {
+                if (t == OFF_BOARD || board[t].color == side_to_move) break;
+                if (board[t].color == opponent) {
+                    add_move(s, t, MOVE_CAPTURE);
+                    break;
+                }
+                add_move(s, t, 0);
+            }
+        }
+    }
+    if (side_to_move == WHITE) {
+        if (castle_rights & CASTLE_WK) add_move(4, 6, MOVE_CASTLE);
+        if (castle_rights & CASTLE_WQ) add_move(4, 2, MOVE_CASTLE);
+    } else {
+        if (castle_rights & CASTLE_BK) add_move(60, 62, MOVE_CASTLE);
+        if (castle_rights & CASTLE_BQ) add_move(60, 58, MOVE_CASTLE);
+    }
+}
+
+void generate_moves() {
+    begin_list();
+    generate_pawn_moves();
+    generate_piece_moves();
+    end_list();
+}
+
+void generate_captures() {
+    begin_list();
+    for (int i = 0; i < 64; ++i)
+        if (board[i].kind == PAWN && board[i].color == side_to_move && pawn_can_move(i, side_to_move))
+            add_pawn_captures(i);
+    for (int s = 0; s < 64; ++s) {
+        const BoardCell piece = board[s];
+        if (piece.kind <= PAWN || piece.color != side_to_move) continue;
+        const auto& rays = ray_table[piece.kind - KNIGHT][s];
+        for (int d = 0; d < RAY_DIRECTIONS[piece.kind]; ++d) {
+            for (int8_t t : rays[d]) {
+                if (t == OFF_BOARD || board[t].color == side_to_move) break;
+                if (board[t].color == opponent) {
+                    add_move(s, t, MOVE_CAPTURE);
+                    break;
+                }
+            }
+        }
+    }
+    add_en_passant();
+    end_list();
+}
+
+}  // namespace core

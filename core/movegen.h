@@ -1,0 +1,40 @@
+// Pseudo-legal move generation into one shared stack of per-ply lists.
+//
+// The list of ply p is move_stack[ply_list_start[p] .. ply_list_end[p]).
+// Generating at ply p starts at ply_list_start[p] and ends by setting
+// ply_list_start[p + 1], so lists of successive plies lie back to back and
+// generating again at p discards every deeper list. Legality (check, castling
+// through check) is decided when the move is made.
+//
+// Bounds: generation runs only while search_ply < MAX_PLY - 1, and a move
+// that would not fit in move_stack is dropped rather than written past it
+// (no position reachable in play comes near that size).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "core/position.h"
+#include "core/types.h"
+
+namespace core {
+
+constexpr int MOVE_STACK_SIZE = 32768;
+constexpr int64_t PROMOTION_ORDER_BASE = 1000000;
+constexpr int64_t CAPTURE_ORDER_BASE = 100000;
+
+extern std::array<MoveEntry, MOVE_STACK_SIZE> move_stack;
+extern std::array<int, MAX_PLY + 1> ply_list_start;
+extern std::array<int, MAX_PLY + 1> ply_list_end;
+extern int history_scores[64][64];
+
+void add_move(int from, int to, int flags);
+void generate_pawn_moves();
+void generate_piece_moves();
+void generate_moves();
+void generate_captures();
+
+// The root list (ply 0) as a range.
+inline int root_list_size() { return ply_list_end[0] - ply_list_start[0]; }
+
+}  // namespace core

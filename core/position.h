@@ -1,0 +1,77 @@
+// The one position of the process and the set-ups that write it from scratch.
+//
+// Every field is a global of its own. `game_ply` indexes the next free undo
+// record; records below `history_floor` were not written by any move of the
+// current history (a FEN load or the benchmark set-up starts above 0), so
+// take-backs and the repetition scan stop there.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "core/types.h"
+
+namespace core {
+
+// Half-moves a game may hold. The undo stack has room beyond it for the moves
+// of a search in progress (at most MAX_PLY of them).
+constexpr int GAME_PLY_LIMIT = 800;
+// Per-ply arrays of the search: interior plies up to MAX_SEARCH_DEPTH plus the
+// 50 plies of the capture search, with room to spare.
+constexpr int MAX_PLY = 128;
+constexpr int MAX_SEARCH_DEPTH = 64;
+constexpr int UNDO_CAPACITY = GAME_PLY_LIMIT + MAX_PLY;
+
+extern std::array<BoardCell, 64> board;
+extern int side_to_move;
+extern int opponent;  // always side_to_move ^ 1
+extern int castle_rights;
+extern int ep_square;
+extern int fifty_clock;
+extern uint64_t hash_key;
+extern int game_ply;
+extern int history_floor;
+extern std::array<UndoEntry, UNDO_CAPACITY> undo_stack;
+extern int search_ply;
+
+// ".PNBRQK", indexed by kind; black pieces print in lower case.
+constexpr std::string_view PIECE_LETTERS = ".PNBRQK";
+
+// castle_rights &= mask[from] & mask[to] after every move.
+constexpr std::array<int, 64> CASTLE_KEEP_MASK = [] {
+    std::array<int, 64> m{};
+    for (int& v : m) v = 15;
+    m[0] = 13;   // a1
+    m[4] = 12;   // e1
+    m[7] = 14;   // h1
+    m[56] = 7;   // a8
+    m[60] = 3;   // e8
+    m[63] = 11;  // h8
+    return m;
+}();
+
+// The same square seen from the other side: rank mirrored, file kept.
+constexpr std::array<int, 64> MIRROR_SQUARE = [] {
+    std::array<int, 64> m{};
+    for (int sq = 0; sq < 64; ++sq) m[sq] = (7 - rank_of(sq)) * 8 + file_of(sq);
+    return m;
+}();
+
+inline bool cell_empty(int sq) { return board[sq].color == NO_COLOR; }
+char piece_char(BoardCell cell);  // '.', 'P', 'n', ...
+
+void setup_initial_position();
+void clear_board();
+void reset_game();  // new game, table cleared
+void reset_position(int clear_table);
+void load_bench_position();
+// The console's "P@d4" edit. Returns 0 and prints "Invalid syntax" when the
+// letter names no piece or the square text names no square.
+int edit_square(std::string_view text);
+
+// Debug consistency check: every cell keeps the kind/colour rule, the clocks
+// and indices are in range. Used by tests and fuzzers.
+bool position_is_consistent();
+
+}  // namespace core

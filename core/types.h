@@ -1,0 +1,72 @@
+// Encodings shared by every subsystem: squares, piece kinds, colours, board
+// cells, move words and the records that hold them.
+#pragma once
+
+#include <cstdint>
+
+namespace core {
+
+// a1 = 0, b1 = 1, ..., h8 = 63; rank * 8 + file.
+enum Square : int { NO_SQUARE = 64 };
+constexpr int OFF_BOARD = 100;  // a ray entry that has left the board
+
+enum PieceKind : int { EMPTY = 0, PAWN = 1, KNIGHT = 2, BISHOP = 3, ROOK = 4, QUEEN = 5, KING = 6 };
+enum Color : int { WHITE = 0, BLACK = 1, NO_COLOR = 2 };
+
+enum CastleRight : int { CASTLE_WK = 1, CASTLE_WQ = 2, CASTLE_BK = 4, CASTLE_BQ = 8 };
+
+constexpr int file_of(int sq) { return sq % 8; }
+constexpr int rank_of(int sq) { return sq / 8; }
+constexpr int square_of(int file, int rank) { return rank * 8 + file; }
+constexpr bool on_board(int sq) { return sq >= 0 && sq < 64; }
+constexpr int other(int color) { return color ^ 1; }
+
+// Invariant: kind == EMPTY exactly when color == NO_COLOR.
+struct BoardCell {
+    int8_t kind;
+    int8_t color;
+};
+constexpr BoardCell EMPTY_CELL{EMPTY, NO_COLOR};
+
+// A move word, lowest byte first:
+//   byte 0  from       origin square
+//   byte 1  to         destination square
+//   byte 2  promotion  kind promoted to (only meaningful under MOVE_PROMOTION)
+//   byte 3  flags      MoveFlag bits
+//   bytes 4..7 zero.  The word 0 means "no move".
+using MoveWord = uint64_t;
+
+enum MoveFlag : int {
+    MOVE_CAPTURE = 1,
+    MOVE_CASTLE = 2,
+    MOVE_EN_PASSANT = 4,
+    MOVE_DOUBLE_PUSH = 8,
+    MOVE_PAWN = 16,
+    MOVE_PROMOTION = 32,
+};
+
+constexpr MoveWord make_move_word(int from, int to, int promotion, int flags) {
+    return MoveWord(uint8_t(from)) | MoveWord(uint8_t(to)) << 8 | MoveWord(uint8_t(promotion)) << 16 |
+           MoveWord(uint8_t(flags)) << 24;
+}
+// Squares inside a move word are signed bytes.
+constexpr int move_from(MoveWord m) { return int8_t(m & 0xFF); }
+constexpr int move_to(MoveWord m) { return int8_t((m >> 8) & 0xFF); }
+constexpr int move_promotion(MoveWord m) { return int8_t((m >> 16) & 0xFF); }
+constexpr int move_flags(MoveWord m) { return int((m >> 24) & 0xFF); }
+
+struct MoveEntry {
+    MoveWord move;
+    int64_t order_score;
+};
+
+struct UndoEntry {
+    MoveWord move;
+    int captured;  // kind that stood on `to`; EMPTY for quiet moves and en passant
+    int castle_rights;
+    int ep_square;
+    int fifty_clock;
+    uint64_t hash_key;
+};
+
+}  // namespace core

@@ -1,0 +1,134 @@
+#include "eval/evaluate.h"
+
+#include "core/attacks.h"
+#include "core/position.h"
+#include "eval/pawns.h"
+
+namespace eval {
+
+namespace {
+
+using Table = std::array<int, 64>;
+
+// Indexed from the owner's side: the first row is its eighth rank, the last
+// its home rank, files a..h left to right. Black reads entry s, White entry
+// MIRROR_SQUARE[s].
+constexpr Table PAWN_SQUARE_BONUS = {
+    0,  0,  0,  0,  0,  0,  0,  0,
+    50, 50, 50, 50, 50, 50, 50, 50,
+    10, 10, 13, 15, 15, 13, 10, 10,
+    7,  7,  11, 10, 10, 11, 7,  7,
+    5,  3,  12, 15, 15, 12, 3,  5,
+    8,  2,  8,  -5, -5, 8,  2,  8,
+    0,  0,  0,  -5, -5, 0,  0,  0,
+    0,  0,  0,  0,  0,  0,  0,  0,
+};
+constexpr Table KNIGHT_SQUARE_BONUS = {
+    -10, -10, -10, -10, -10, -10, -10, -10,
+    -10, 0,   0,   0,   0,   0,   0,   -10,
+    -10, 5,   10,  12,  12,  10,  5,   -10,
+    -10, 5,   12,  15,  15,  12,  5,   -10,
+    -10, 5,   12,  15,  15,  12,  5,   -10,
+    -10, 5,   10,  12,  12,  10,  5,   -10,
+    -10, 0,   0,   0,   0,   0,   0,   -10,
+    -10, -10, -10, -10, -10, -10, -10, -10,
+};
+constexpr Table BISHOP_SQUARE_BONUS = {
+    -10, -5, -5,  -5, -5, -5,  -5, -10,
+    -5,  0,  0,   0,  0,  0,   0,  -5,
+    -5,  4,  4,   5,  5,  4,   4,  -5,
+    -5,  8,  7,   10, 10, 7,   8,  -5,
+    -5,  5,  7,   10, 10, 7,   5,  -5,
+    -5,  10, 4,   5,  5,  4,   10, -5,
+    -5,  20, 0,   0,  0,  0,   20, -5,
+    -10, -5, -10, -5, -5, -10, -5, -10,
+};
+constexpr Table KING_MIDDLEGAME_BONUS = {
+    -50, -50, -50, -50, -50, -50, -50, -50,
+    -50, -50, -50, -50, -50, -50, -50, -50,
+    -50, -50, -50, -50, -50, -50, -50, -50,
+    -50, -50, -50, -50, -50, -50, -50, -50,
+    -30, -30, -30, -30, -30, -30, -30, -30,
+    -25, -25, -25, -25, -25, -25, -25, -25,
+    -15, -15, -15, -15, -15, -15, -15, -15,
+    0,   0,   10,  -15, -15, 0,   20,  0,
+};
+constexpr Table KING_ENDGAME_BONUS = {
+    -10, 0,  0,  0,  0,  0,  0,  -10,
+    0,   5,  7,  10, 10, 7,  5,  0,
+    0,   7,  15, 17, 17, 15, 7,  0,
+    0,   10, 17, 20, 20, 17, 10, 0,
+    0,   10, 17, 20, 20, 17, 10, 0,
+    0,   7,  15, 17, 17, 15, 7,  0,
+    0,   5,  7,  10, 10, 7,  5,  0,
+    -10, 0,  0,  0,  0,  0,  0,  -10,
+};
+
+// Working values of the last call.
+std::array<int, 2> material_sum;
+std::array<int, 2> placement_sum;
+std::array<int, 2> side_total;
+int endgame;
+
+}  // namespace
+
+int evaluate_position() {
+    using namespace core;
+    material_sum = {0, 0};
+    placement_sum = {0, 0};
+    for (int s = 0; s < 64; ++s)
+        if (board[s].kind != EMPTY) material_sum[board[s].color] += PIECE_VALUE[board[s].kind];
+    side_total = material_sum;
+    endgame = (material_sum[WHITE] > ENDGAME_MATERIAL_LIMIT && material_sum[BLACK] > ENDGAME_MATERIAL_LIMIT) ? 0 : 1;
+
+    for (int s = 0; s < 64; ++s) {
+        const BoardCell cell = board[s];
+        if (cell.kind == EMPTY) continue;
+        const int i = cell.color == WHITE ? MIRROR_SQUARE[s] : s;
+        int bonus = 0;
+        switch (cell.kind) {
+            case PAWN: bonus = PAWN_SQUARE_BONUS[i]; break;
+            case KNIGHT: bonus = KNIGHT_SQUARE_BONUS[i]; break;
+            case BISHOP: bonus = BISHOP_SQUARE_BONUS[i]; break;
+            case KING: bonus = endgame ? KING_ENDGAME_BONUS[i] : KING_MIDDLEGAME_BONUS[i]; break;
+            default: break;  // rooks and queens have no table
+        }
+        placement_sum[cell.color] += bonus;
+    }
+
+    scan_pawns();
+    placement_sum[WHITE] += pawn_structure_score(WHITE);
+    placement_sum[BLACK] += pawn_structure_score(BLACK);
+    side_total[WHITE] += placement_sum[WHITE];
+    side_total[BLACK] += placement_sum[BLACK];
+    if (endgame) {
+        side_total[WHITE] += king_safety_score(WHITE);
+        side_total[BLACK] += king_safety_score(BLACK);
+    }
+    return side_to_move == WHITE ? side_total[WHITE] - side_total[BLACK] : side_total[BLACK] - side_total[WHITE];
+}
+
+int king_safety_score(int c) {
+    using namespace core;
+    int king = NO_SQUARE;
+    for (int s = 0; s < 64; ++s) {
+        if (board[s].kind == KING && board[s].color == c) {
+            king = s;
+            break;
+        }
+    }
+    if (king == NO_SQUARE) return 0;
+    int score = 0;
+    for (int d = 0; d < RAY_DIRECTIONS[KING]; ++d) {
+        const int t = ray_square(KING, king, d, 0);
+        if (t == OFF_BOARD) {
+            score -= 5;
+            continue;
+        }
+        if (square_attacked(t, c ^ 1)) score -= 15;
+        if (board[t].color == c) score += 10;
+    }
+    return score;
+}
+
+}  // namespace eval

@@ -1,0 +1,50 @@
+#include "eval/pawns.h"
+
+#include <cstdlib>
+
+#include "core/position.h"
+
+namespace eval {
+
+std::array<int, 2> pawn_count;
+std::array<std::array<int, 10>, 2> pawn_file_count;
+std::array<std::array<int, 10>, 2> pawn_file_rank;
+
+void scan_pawns() {
+    using namespace core;
+    pawn_count = {0, 0};
+    for (int c = 0; c < 2; ++c) {
+        pawn_file_count[c].fill(0);
+        pawn_file_rank[c].fill(NO_PAWN_RANK);
+    }
+    for (int s = 0; s < 64; ++s) {
+        const BoardCell cell = board[s];
+        if (cell.kind != PAWN) continue;
+        const int c = cell.color;
+        const int i = s % 8 + 1;
+        ++pawn_count[c];
+        ++pawn_file_count[c][i];
+        pawn_file_rank[c][i] = c == WHITE ? s / 8 : MIRROR_SQUARE[s] / 8;
+    }
+}
+
+int pawn_structure_score(int c) {
+    if (pawn_count[c] == 0) return 0;
+    const bool opponent_has_pawns = pawn_count[c ^ 1] > 0;
+    const auto& count = pawn_file_count[c];
+    const auto& rank = pawn_file_rank[c];
+    int score = 0;
+    for (int i = 1; i <= 8; ++i) {
+        const int n = count[i];
+        if (n >= 1) {
+            score += 50 - 50 * n;
+            if (count[i - 1] == 0 && count[i + 1] == 0) score -= 30;
+        }
+        if (!opponent_has_pawns) score += 50;
+        // Neighbour pairs (0,a) .. (g,h); h is never compared with file 9.
+        if (std::abs(rank[i - 1] - rank[i]) <= 1) score += 10;
+    }
+    return score;
+}
+
+}  // namespace eval

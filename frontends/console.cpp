@@ -1,0 +1,205 @@
+#include "frontends/console.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "book/book.h"
+#include "book/san.h"
+#include "book/settings.h"
+#include "core/attacks.h"
+#include "core/hash.h"
+#include "core/makemove.h"
+#include "core/movegen.h"
+#include "core/movetext.h"
+#include "core/position.h"
+#include "frontends/diagnostics.h"
+#include "frontends/input.h"
+#include "frontends/xboard.h"
+#include "search/driver.h"
+#include "search/search.h"
+#include "search/tt.h"
+
+namespace frontends {
+
+using namespace core;
+
+namespace {
+
+constexpr const char* GAME_FULL = "Game too long: no more moves can be stored.";
+
+void print_board() {
+    std::printf("\n\n");
+    for (int rank = 7; rank >= 0; --rank) {
+        std::printf("\t%d  ", rank + 1);
+        for (int file = 0; file < 8; ++file) std::printf("%c ", piece_char(board[rank * 8 + file]));
+        std::printf("\n");
+    }
+    std::printf("\n\t   a b c d e f g h\n\n\n");
+}
+
+void print_help() {
+    std::printf("\nSORRELGRANGE HELP\n");
+    std::printf("-----------------\n");
+    std::printf("Note: this is only a partial list. See source for advanced options.\n\n");
+    std::printf("Command\t\t\t\tFunction\n");
+    std::printf("new\t\t\t\tStart new game\n");
+    std::printf("d\t\t\t\tDisplay board\n");
+    std::printf("on\\off\t\t\t\tToggle computer player\n");
+    std::printf("clear\t\t\t\tClears board\n");
+    std::printf("nocastle\t\t\tVoids castle permissions\n");
+    std::printf("undo\t\t\t\tTakes back last move\n");
+    std::printf("bench\t\t\t\tLoads benchmark position\n");
+    std::printf("load             \t\tLoads a FEN position\n");
+    std::printf("exit\t\t\t\tQuits program\n");
+    std::printf("\n");
+    std::printf("Moves are entered in co-ordinant notation\n\n");
+    std::printf("Example Move\t\t\tEffect\n");
+    std::printf("d2d4\t\t\t\tMove piece at d2 to d4\n");
+    std::printf("e1g1\t\t\t\tKingside castle for white\n");
+    std::printf("e7e8r\t\t\t\tPawn promote to rook\n");
+    std::printf("P@d4\t\t\t\tPuts a white pawn at d4\n\n");
+}
+
+// A whole number as "%d" reads it: false when the word does not start with one.
+bool parse_number(const std::string& word, long long& out) {
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(word.c_str(), &end, 10);
+    if (end == word.c_str()) return false;
+    out = v;
+    return true;
+}
+
+// "st N": N seconds a move, no depth limit to speak of.
+void cmd_st() {
+    std::string word;
+    if (!read_word(word)) end_of_input();
+    long long n = 0;
+    if (!parse_number(word, n) || n < INT_MIN || n > INT_MAX) return;
+    search::time_budget_ms = n * 1000;
+    search::depth_limit = 10000;
+}
+
+// "sd N": a fixed depth with a generous time budget.
+void cmd_sd() {
+    std::string word;
+    if (!read_word(word)) end_of_input();
+    long long n = 0;
+    if (!parse_number(word, n) || n < INT_MIN || n > INT_MAX) return;
+    search::depth_limit = int(n);
+    search::time_budget_ms = 1000000;
+}
+
+void user_move(std::string word, int& computer_side) {
+    if (!looks_like_coordinate(word)) {
+        char coordinate[8];
+        book::san_to_coordinate(word, coordinate);
+        word.assign(coordinate, strnlen(coordinate, 8));
+    }
+    const int i = match_coordinate_move(word);
+    if (i == NOT_FOUND) {
+        std::printf("Illegal Move\n");
+        return;
+    }
+    if (!game_has_room()) {
+        std::printf("%s\n", GAME_FULL);
+        return;
+    }
+    if (!apply_move(move_stack[i].move)) {
+        std::printf("That move would leave your king in check!\n");
+        return;
+    }
+    search_ply = 0;
+    if (check_game_over()) {
+        reset_game();
+        computer_side = NO_COLOR;
+    }
+}
+
+void computer_turn(int& computer_side) {
+    if (check_game_over()) {
+        reset_game();
+        computer_side = NO_COLOR;
+        return;
+    }
+    if (!game_has_room()) {
+        std::printf("%s\n", GAME_FULL);
+        computer_side = NO_COLOR;
+        return;
+    }
+    search::choose_computer_move(search::OUTPUT_CONSOLE);
+    const MoveWord m = search::pv_table[0][0];
+    if (m == 0) {
+        std::printf("(no legal moves)\n");
+        computer_side = NO_COLOR;
+        return;
+    }
+    std::printf("Computer's move: %s\n", move_to_text(m));
+    apply_move(m);
+    search_ply = 0;
+    if (check_game_over()) {
+        reset_game();
+        computer_side = NO_COLOR;
+    }
+}
+
+}  // namespace
+
+void start_up() {
+    std::printf("\nSORRELGRANGE\n------------\nVersion %s\n%s Build\n\nType help for commands\n\n", VERSION,
+                BUILD_DATE);
+    book::load_settings(book::SETTINGS_FILE_NAME);
+    std::atexit(search::tt_free);
+    std::atexit(book::book_free);
+    search::tt_allocate();
+    book::book_allocate();
+    side_to_move = WHITE;
+    opponent = BLACK;
+    ep_square = NO_SQUARE;
+    castle_rights = 15;
+    build_ray_tables();
+    init_zobrist_keys();
+    reset_game();
+    book::book_load(book::book_file_name);
+    book_random.seed_with(uint32_t(search::clock_ms()));
+}
+
+int run_console() {
+    start_up();
+    int computer_side = NO_COLOR;
+    std::string word;
+    for (;;) {
+        if (computer_side == side_to_move) {
+            computer_turn(computer_side);
+            continue;
+        }
+        std::printf("Sorrelgrange> ");
+        if (!read_word(word)) end_of_input();
+
+        if (word == "on") computer_side = side_to_move;
+        else if (word == "off") computer_side = NO_COLOR;
+        else if (word == "exit") return 0;
+        else if (word == "d") print_board();
+        else if (word == "new") reset_game();
+        else if (word == "clear") {
+            reset_game();
+            clear_board();
+        } else if (word == "nocastle") castle_rights = 0;
+        else if (word == "xboard") run_xboard_protocol();
+        else if (run_diagnostic(word)) {
+        } else if (word.find('@') != std::string::npos) edit_square(word);
+        else if (word == "undo") {
+            retract_move();
+            search_ply = 0;
+        } else if (word == "help") print_help();
+        else if (word == "st") cmd_st();
+        else if (word == "sd") cmd_sd();
+        else user_move(word, computer_side);
+    }
+}
+
+}  // namespace frontends

@@ -1,0 +1,15 @@
+// The console: start-up in its fixed order, then the prompt loop that runs
+// commands, takes the user's moves and plays the computer's turn.
+#pragma once
+
+namespace frontends {
+
+constexpr const char* VERSION = "5.05 QX";
+constexpr const char* BUILD_DATE = "Sept 03, 2011";
+
+// Banner, settings, tables, keys, first game, book. Exits with status 1 when
+// a table cannot be allocated.
+void start_up();
+int run_console();
+
+}  // namespace frontends

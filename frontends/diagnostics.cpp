@@ -1,0 +1,101 @@
+#include "frontends/diagnostics.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "book/fen.h"
+#include "book/pgn.h"
+#include "core/hash.h"
+#include "core/movegen.h"
+#include "core/movetext.h"
+#include "core/position.h"
+#include "eval/evaluate.h"
+#include "eval/pawns.h"
+#include "frontends/input.h"
+#include "search/tt.h"
+
+namespace frontends {
+
+using namespace core;
+
+namespace {
+
+std::string read_or_end() {
+    std::string word;
+    if (!read_word(word)) end_of_input();
+    return word;
+}
+
+// The "%i" reading of a number: decimal, octal after a leading 0,
+// hexadecimal after 0x. False when the word does not start with one.
+bool parse_c_integer(const std::string& word, int& out) {
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(word.c_str(), &end, 0);
+    if (end == word.c_str()) return false;
+    out = int(v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : v));
+    return true;
+}
+
+}  // namespace
+
+void cmd_zobrist() {
+    std::printf("\nZobrist key: %llu\n", (unsigned long long)compute_hash());
+}
+
+void cmd_load() {
+    std::printf("FEN position file: ");
+    const std::string name = read_or_end();
+    if (book::load_fen_file(name.c_str()) == 0) std::printf("\n\nFile Error!\n\n");
+}
+
+void cmd_eval() { std::printf("Assessment: %i\n", eval::evaluate_position()); }
+
+void cmd_pawneval() {
+    eval::scan_pawns();
+    std::printf("Pawn structure assessment: %i\n", eval::pawn_structure_score(side_to_move));
+}
+
+void cmd_safe() { std::printf("King safety assessment: %i\n", eval::king_safety_score(side_to_move)); }
+
+void cmd_movegen(int mode) {
+    search_ply = 0;
+    generate_moves();
+    list_moves(mode);
+}
+
+void cmd_makebookpgn() {
+    std::printf("\nInput: ");
+    const std::string input = read_or_end();
+    std::printf("\nOutput: ");
+    const std::string output = read_or_end();
+    std::printf("\nExtract to ply: ");
+    const std::string ply_text = read_or_end();
+    int max_ply = 0;
+    const bool ok = parse_c_integer(ply_text, max_ply) &&
+                    book::compile_pgn_book(input.c_str(), output.c_str(), max_ply) != 0;
+    std::printf(ok ? "\nFinished!\n\n" : "\nError in compilation!\n\n");
+}
+
+bool run_diagnostic(std::string_view word) {
+    if (word == "zobrist") cmd_zobrist();
+    else if (word == "ttstats") search::tt_print_stats();
+    else if (word == "clearstats") search::tt_clear_stats();
+    else if (word == "cleartable") search::tt_clear();
+    else if (word == "cross") search::tt_print_distribution();
+    else if (word == "load") cmd_load();
+    else if (word == "bench") load_bench_position();
+    else if (word == "eval") cmd_eval();
+    else if (word == "pawneval") cmd_pawneval();
+    else if (word == "safe") cmd_safe();
+    else if (word == "movegen") cmd_movegen(0);
+    else if (word == "legalgen") cmd_movegen(1);
+    else if (word == "makebookpgn") cmd_makebookpgn();
+    else return false;
+    return true;
+}
+
+}  // namespace frontends

@@ -1,0 +1,21 @@
+// The console's diagnostic and maintenance commands. Each one prompts for
+// what it needs, calls the module that does the work and prints the result.
+#pragma once
+
+#include <string_view>
+
+namespace frontends {
+
+// Runs the command named by `word` and returns true, or returns false when
+// the word is none of them.
+bool run_diagnostic(std::string_view word);
+
+void cmd_zobrist();
+void cmd_load();
+void cmd_eval();
+void cmd_pawneval();
+void cmd_safe();
+void cmd_movegen(int mode);
+void cmd_makebookpgn();
+
+}  // namespace frontends

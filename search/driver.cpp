@@ -1,0 +1,154 @@
+#include "search/driver.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "book/book.h"
+#include "core/makemove.h"
+#include "core/movegen.h"
+#include "core/movetext.h"
+#include "core/position.h"
+#include "search/search.h"
+
+namespace search {
+
+using namespace core;
+
+int64_t time_budget_ms = 10000000;
+int depth_limit = 32;
+int64_t search_start_ms = 0;
+bool use_book = true;
+uint64_t last_search_nodes = 0;
+int last_search_score = 0;
+
+namespace {
+
+uint64_t iteration_nodes[MAX_SEARCH_DEPTH];
+uint64_t iteration_qnodes[MAX_SEARCH_DEPTH];
+
+// " %.2f" per ratio of successive iterations, then the mean; the list stops
+// at the first iteration with no nodes.
+void print_branching(const char* label, const char* average_label, const uint64_t* counts, int finished) {
+    std::printf("%s", label);
+    if (finished > 1 && counts[1] != 0) {
+        float sum = 0.0f;
+        int n = 0;
+        for (int i = 1; i < finished && counts[i] != 0; ++i) {
+            const float ratio = float(counts[i]) / float(counts[i - 1]);
+            std::printf(" %.2f", double(ratio));
+            sum += ratio;
+            ++n;
+        }
+        std::printf("  %s: %.2f", average_label, double(sum / float(n)));
+    }
+    std::printf("\n");
+}
+
+// The book's move is used only when it is one of the generated moves of the
+// position and legal there; a damaged book can name anything.
+bool book_move_playable(MoveWord m) {
+    if (m == 0) return false;
+    search_ply = 0;
+    generate_moves();
+    for (int i = ply_list_start[0]; i < ply_list_end[0]; ++i)
+        if (move_stack[i].move == m) return try_move(m) == 1;
+    return false;
+}
+
+}  // namespace
+
+int64_t clock_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+void choose_computer_move(int mode) {
+    // 1. Clear
+    std::memset(iteration_nodes, 0, sizeof iteration_nodes);
+    std::memset(iteration_qnodes, 0, sizeof iteration_qnodes);
+    std::memset(pv_table, 0, sizeof pv_table);
+    pv_length.fill(0);
+    std::memset(history_scores, 0, sizeof history_scores);
+    search_ply = 0;
+    node_count = qnode_count = 0;
+    max_qdepth = 0;
+    search_stopped = 0;
+    last_search_nodes = 0;
+    last_search_score = 0;
+
+    // 2. Clock
+    search_start_ms = clock_ms();
+    search_deadline_ms = search_start_ms + time_budget_ms;
+    int64_t t_prev = search_start_ms;
+
+    // 3. Book
+    if (use_book && game_ply <= BOOK_PLY_LIMIT) {
+        const MoveWord m = book::book_pick_move();
+        const int64_t now = clock_ms();
+        if (mode == OUTPUT_CONSOLE) std::printf("Book %4.2g\n", double(now - search_start_ms) / 1000.0);
+        t_prev = now;
+        if (book_move_playable(m)) {
+            pv_table[0][0] = m;
+            pv_length[0] = 0;
+            return;
+        }
+    }
+
+    if (mode == OUTPUT_CONSOLE) std::printf("ply  time    nodes   qnodes    total    score  pv\n");
+
+    // 4. Iterative deepening
+    const int root_ply = search_ply;
+    const int deepest = depth_limit < MAX_SEARCH_DEPTH ? depth_limit : MAX_SEARCH_DEPTH;
+    int finished = 0;
+    uint64_t total_nodes = 0, total_qnodes = 0;
+    try {
+        for (int d = 1; d <= deepest; ++d) {
+            following_pv = 1;
+            const int score = alpha_beta(d, -SEARCH_WINDOW, SEARCH_WINDOW);
+            const int64_t now = clock_ms();
+            if (mode == OUTPUT_CONSOLE) {
+                std::printf("%2d  %5.2g%9llu%9llu  %9llu %5d  ", d, double(now - t_prev) / 1000.0,
+                            (unsigned long long)node_count, (unsigned long long)qnode_count,
+                            (unsigned long long)(node_count + qnode_count), score);
+            } else if (mode == OUTPUT_XBOARD) {
+                std::printf("%d %d %d %llu", d, score, int(double(now - search_start_ms) / 1000.0 * 100.0),
+                            (unsigned long long)(node_count + qnode_count));
+                std::fflush(stdout);
+            }
+            if (mode != OUTPUT_QUIET) {
+                for (int i = 0; i < pv_length[0]; ++i) std::printf(" %s", move_to_text(pv_table[0][i]));
+                std::printf("\n");
+                std::fflush(stdout);
+            }
+            iteration_nodes[d - 1] = node_count;
+            iteration_qnodes[d - 1] = qnode_count;
+            total_nodes += node_count;
+            total_qnodes += qnode_count;
+            node_count = qnode_count = 0;
+            finished = d;
+            t_prev = now;
+            last_search_nodes = total_nodes + total_qnodes;
+            last_search_score = score;
+        }
+    } catch (const SearchAbort&) {
+        while (search_ply > root_ply) retract_move();
+        search_ply = 0;
+        return;
+    }
+
+    // 5. Statistics
+    const int64_t end = clock_ms();
+    if (mode != OUTPUT_CONSOLE) return;
+    print_branching("Bfact: ", "AveBfact", iteration_nodes, finished);
+    print_branching("QBfact: ", "AveQBfact", iteration_qnodes, finished);
+    const unsigned long long total = total_nodes + total_qnodes;
+    std::printf("Total ABnodes: %llu, Total qnodes: %llu, Total nodes: %llu\n", (unsigned long long)total_nodes,
+                (unsigned long long)total_qnodes, total);
+    const double elapsed = double(end - search_start_ms) / 1000.0;
+    const long long rate = elapsed == 0.0 ? 0 : (long long)(double(total) / elapsed);
+    std::printf("Execution time: %.4g seconds, %.4lld nodes per second\n", elapsed, rate);
+    std::printf("Max quiescent depth: %d\n\n", max_qdepth);
+}
+
+}  // namespace search

@@ -1,0 +1,131 @@
+#include "search/search.h"
+
+#include "core/attacks.h"
+#include "core/makemove.h"
+#include "core/movegen.h"
+#include "eval/evaluate.h"
+#include "search/driver.h"
+#include "search/tt.h"
+
+namespace search {
+
+using namespace core;
+
+uint64_t node_count = 0;
+uint64_t qnode_count = 0;
+int max_qdepth = 0;
+MoveWord pv_table[MAX_PLY][MAX_PLY];
+std::array<int, MAX_PLY> pv_length{};
+int following_pv = 0;
+int64_t search_deadline_ms = 0;
+int search_stopped = 0;
+
+namespace {
+
+// Swap the best remaining entry (highest score, earliest among equals) to i.
+void select_move(int i, int end) {
+    int64_t best_score = SELECTION_FLOOR;
+    int best = i;
+    for (int j = i; j < end; ++j) {
+        if (move_stack[j].order_score > best_score) {
+            best_score = move_stack[j].order_score;
+            best = j;
+        }
+    }
+    if (best != i) {
+        const MoveEntry tmp = move_stack[i];
+        move_stack[i] = move_stack[best];
+        move_stack[best] = tmp;
+    }
+}
+
+// The deepest ply at which a node may still generate a list.
+constexpr int LAST_GENERATING_PLY = MAX_PLY - 2;
+
+}  // namespace
+
+int alpha_beta(int depth, int alpha, int beta) {
+    const int p = search_ply;
+
+    // 1. Deadline
+    ++node_count;
+    if ((node_count & CLOCK_CHECK_MASK) == 0 && clock_ms() >= search_deadline_ms) {
+        search_stopped = 1;
+        throw SearchAbort{};
+    }
+    pv_length[p] = p;
+
+    // 2. Horizon: table first, then quiescence
+    if (depth <= 0 || p >= LAST_GENERATING_PLY) {
+        int r = tt_probe(game_ply);
+        if (r != TT_MISS) return r;
+        r = capture_search(alpha, beta, CAPTURE_DEPTH_CAP);
+        tt_store(0, game_ply, r, BOUND_EXACT);
+        return r;
+    }
+
+    // 3. Repetition, never at the root
+    if (p != 0 && repetition_count() != 0) return 0;
+
+    generate_moves();
+    const int start = ply_list_start[p];
+
+    // 4. Continue the previous principal variation
+    if (following_pv) {
+        following_pv = 0;
+        for (int i = start; i < ply_list_end[p]; ++i) {
+            if (move_stack[i].move == pv_table[0][p]) {
+                following_pv = 1;
+                move_stack[i].order_score += PV_ORDER_BONUS;
+                break;
+            }
+        }
+    }
+
+    // 5. The moves
+    bool legal_found = false;
+    for (int i = start; i < ply_list_end[p]; ++i) {
+        select_move(i, ply_list_end[p]);
+        const MoveWord m = move_stack[i].move;
+        if (!apply_move(m)) continue;
+        const int v = -alpha_beta(depth - 1, -beta, -alpha);
+        retract_move();
+        if (v >= beta) return beta;
+        if (v > alpha) {
+            history_scores[move_from(m)][move_to(m)] += depth;
+            pv_table[p][p] = m;
+            for (int j = p + 1; j < pv_length[p + 1]; ++j) pv_table[p][j] = pv_table[p + 1][j];
+            pv_length[p] = pv_length[p + 1];
+            alpha = v;
+        }
+        legal_found = true;
+    }
+
+    // 6. End of node
+    if (legal_found) return fifty_clock < 100 ? alpha : 0;
+    return side_in_check(side_to_move) ? p - MATE_SCORE : 0;
+}
+
+int capture_search(int alpha, int beta, int cap) {
+    const int p = search_ply;
+    ++qnode_count;
+    const int e = eval::evaluate_position();
+    if (cap <= 0 || p >= LAST_GENERATING_PLY) return e;
+    if (p > max_qdepth) max_qdepth = p;
+    if (e >= beta) return beta;
+    int a = alpha > e ? alpha : e;
+
+    generate_captures();
+    for (int i = ply_list_start[p]; i < ply_list_end[p]; ++i) {
+        select_move(i, ply_list_end[p]);
+        if (!apply_move(move_stack[i].move)) continue;
+        if (search_ply > max_qdepth) max_qdepth = search_ply;
+        const int v = -capture_search(-beta, -a, cap - 1);
+        retract_move();
+        if (v >= beta) return beta;
+        if (v > a) a = v;
+    }
+    return a;
+}
+
+}  // namespace search

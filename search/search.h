@@ -1,0 +1,42 @@
+// Fail-hard alpha-beta with PV ordering, history credit and the table at
+// its horizon, and a capture-only quiescence search below it.
+//
+// The deadline is tested at nodes whose count ANDed with CLOCK_CHECK_MASK is
+// 0; when it has passed, the search leaves at once by throwing SearchAbort,
+// which only the driver catches. No search frame owns anything.
+//
+// Bounds: the driver runs at most MAX_SEARCH_DEPTH iterations, so interior
+// plies stay below it and the capture search (capped at 50 plies) below
+// MAX_PLY; a node that would still reach the last usable ply is treated as
+// a horizon (never happens within those bounds).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "core/position.h"
+#include "core/types.h"
+
+namespace search {
+
+constexpr int MATE_SCORE = 10000;
+constexpr int CAPTURE_DEPTH_CAP = 50;
+constexpr int64_t PV_ORDER_BONUS = 10000000;
+constexpr uint64_t CLOCK_CHECK_MASK = 0x61A80;
+constexpr int64_t SELECTION_FLOOR = -20000;
+
+struct SearchAbort {};
+
+extern uint64_t node_count;
+extern uint64_t qnode_count;
+extern int max_qdepth;
+extern core::MoveWord pv_table[core::MAX_PLY][core::MAX_PLY];
+extern std::array<int, core::MAX_PLY> pv_length;
+extern int following_pv;
+extern int64_t search_deadline_ms;
+extern int search_stopped;
+
+int alpha_beta(int depth, int alpha, int beta);
+int capture_search(int alpha, int beta, int cap);
+
+}  // namespace search

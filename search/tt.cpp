@@ -1,0 +1,101 @@
+#include "search/tt.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "core/position.h"
+
+namespace search {
+
+TableEntry* tt_entries = nullptr;
+int tt_entry_count = 0;
+int tt_megabytes = 4;
+uint64_t tt_peeks = 0, tt_hits = 0, tt_misses = 0;
+
+namespace {
+TableEntry* slot() { return &tt_entries[core::hash_key % uint64_t(tt_entry_count)]; }
+}  // namespace
+
+void tt_allocate() {
+    // One record per 32 bytes, a megabyte counted as 1000000 bytes.
+    const double count = double(tt_megabytes) * 1000000.0 * 0.03125;
+    if (count >= 1.0 && count <= double(INT_MAX)) {
+        tt_entry_count = int(count);
+        tt_entries = static_cast<TableEntry*>(std::malloc(size_t(tt_entry_count) * sizeof(TableEntry)));
+    }
+    if (tt_entries == nullptr) {
+        tt_entry_count = 0;
+        std::printf("Transposition table memory allocation failed!!!\n");
+        std::exit(1);
+    }
+    std::printf("Transposition table memory allocated.\n");
+    std::printf("Table size: %d\tTable memory footprint: %d MB\n", tt_entry_count, tt_megabytes);
+}
+
+void tt_free() {
+    if (tt_entries != nullptr) {
+        std::free(tt_entries);
+        tt_entries = nullptr;
+        tt_entry_count = 0;
+    }
+    std::printf("Transposition table memory freed.\n");
+}
+
+void tt_clear() {
+    if (tt_entries != nullptr) std::memset(static_cast<void*>(tt_entries), 0, size_t(tt_entry_count) * sizeof(TableEntry));
+}
+
+void tt_store(core::MoveWord move, int stamp, int score, int bound) {
+    if (tt_entries == nullptr) return;
+    TableEntry* e = slot();
+    e->key = core::hash_key;
+    e->move = move;
+    e->score = score;
+    e->bound = bound;
+    e->ply_stamp = stamp;
+}
+
+int tt_probe(int min_stamp) {
+    ++tt_peeks;
+    if (tt_entries != nullptr) {
+        const TableEntry* e = slot();
+        if (e->key == core::hash_key && e->ply_stamp >= min_stamp && e->bound == BOUND_EXACT) {
+            ++tt_hits;
+            return e->score;
+        }
+    }
+    ++tt_misses;
+    return TT_MISS;
+}
+
+void tt_print_stats() {
+    std::printf("TTablePeeks: %llu, TTableHits: %llu, TTableMisses: %llu\n", (unsigned long long)tt_peeks,
+                (unsigned long long)tt_hits, (unsigned long long)tt_misses);
+}
+
+void tt_clear_stats() { tt_peeks = tt_hits = tt_misses = 0; }
+
+void tt_print_distribution() {
+    const int lo = core::game_ply - 20 > 0 ? core::game_ply - 20 : 0;
+    const int hi = core::game_ply + 20;
+    int counts[40] = {};
+    int total = 0;
+    for (int i = 0; i < tt_entry_count; ++i) {
+        const TableEntry& e = tt_entries[i];
+        if (e.key != 0 && e.ply_stamp >= lo && e.ply_stamp < hi) {
+            ++counts[e.ply_stamp - lo];
+            ++total;
+        }
+    }
+    for (int s = lo; s < hi; ++s) {
+        std::printf("hply %3d: %10d     ", s, counts[s - lo]);
+        if (s % 3 == 0) std::printf("\n");
+    }
+    std::printf("\nTotal entries: %d\tTable size: %d\tTable memory footprint: %d MB\n", total, tt_entry_count,
+                tt_megabytes);
+}
+
+}  // namespace search

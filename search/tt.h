@@ -1,0 +1,41 @@
+// The transposition table: one heap array of 32-byte records addressed by
+// hash_key modulo the record count, one slot per key, always replaced.
+// The search stores and probes only at its horizon.
+#pragma once
+
+#include <cstdint>
+
+#include "core/types.h"
+
+namespace search {
+
+constexpr int TT_MISS = -900000000;
+constexpr int BOUND_EXACT = 0;
+
+struct TableEntry {
+    uint64_t key;  // 0 in an empty slot
+    int32_t ply_stamp;
+    int32_t bound;
+    int32_t score;
+    core::MoveWord move;
+};
+static_assert(sizeof(TableEntry) == 32, "the sizing rule counts 32 bytes per record");
+
+extern TableEntry* tt_entries;
+extern int tt_entry_count;
+extern int tt_megabytes;
+extern uint64_t tt_peeks, tt_hits, tt_misses;
+
+// Prints the outcome; a size that cannot be allocated (0 or negative
+// megabytes, a record count beyond int, or no memory) ends the process
+// with status 1.
+void tt_allocate();
+void tt_free();
+void tt_clear();
+void tt_store(core::MoveWord move, int stamp, int score, int bound);
+int tt_probe(int min_stamp);
+void tt_print_stats();
+void tt_clear_stats();
+void tt_print_distribution();
+
+}  // namespace search

@@ -1,0 +1,30 @@
+// Shared set-up of the unit tests: the start-up steps that every module
+// relies on (ray tables, keys, a small table, a new game).
+#include <gtest/gtest.h>
+
+#include "core/attacks.h"
+#include "core/hash.h"
+#include "core/position.h"
+#include "search/tt.h"
+
+namespace {
+
+class EngineEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        core::build_ray_tables();
+        core::init_zobrist_keys();
+        search::tt_megabytes = 1;
+        search::tt_allocate();
+        core::reset_game();
+    }
+    void TearDown() override { search::tt_free(); }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
+    return RUN_ALL_TESTS();
+}

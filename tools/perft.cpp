@@ -1,0 +1,85 @@
+// sorrelgrange-perft "<FEN>" <depth> [--bench]
+// Counts the leaf nodes of the legal move tree with the engine's own
+// generator and make/retract, divided by root move in generation order.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "book/fen.h"
+#include "core/attacks.h"
+#include "core/hash.h"
+#include "core/makemove.h"
+#include "core/movegen.h"
+#include "core/movetext.h"
+#include "core/position.h"
+
+using namespace core;
+
+namespace {
+
+uint64_t perft(int depth) {
+    if (depth == 0) return 1;
+    generate_moves();
+    const int p = search_ply;
+    uint64_t nodes = 0;
+    for (int i = ply_list_start[p]; i < ply_list_end[p]; ++i) {
+        if (!apply_move(move_stack[i].move)) continue;
+        nodes += perft(depth - 1);
+        retract_move();
+    }
+    return nodes;
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: sorrelgrange-perft \"<FEN>\" <depth> [--bench]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return usage();
+    bool bench = false;
+    for (int i = 3; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--bench") == 0) bench = true;
+        else return usage();
+    }
+    char* end = nullptr;
+    const long depth = std::strtol(argv[2], &end, 10);
+    if (*argv[2] == '\0' || *end != '\0' || depth < 0 || depth > MAX_PLY - 2) {
+        std::fprintf(stderr, "sorrelgrange-perft: depth must be a number from 0 to %d\n", MAX_PLY - 2);
+        return 2;
+    }
+    build_ray_tables();
+    init_zobrist_keys();
+    if (!book::parse_fen(argv[1])) {
+        std::fprintf(stderr, "sorrelgrange-perft: cannot read the FEN \"%s\"\n", argv[1]);
+        return 1;
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    uint64_t total = 0;
+    if (depth == 0) {
+        total = 1;
+    } else {
+        search_ply = 0;
+        generate_moves();
+        for (int i = ply_list_start[0]; i < ply_list_end[0]; ++i) {
+            const MoveWord m = move_stack[i].move;
+            if (!apply_move(m)) continue;
+            const uint64_t n = perft(int(depth) - 1);
+            retract_move();
+            std::printf("%s: %llu\n", move_to_text(m), (unsigned long long)n);
+            total += n;
+        }
+        std::printf("\n");
+    }
+    std::printf("Nodes searched: %llu\n", (unsigned long long)total);
+    if (bench) {
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        std::printf("Time: %.0f ms  NPS: %.0f\n", ms, ms > 0 ? double(total) * 1000.0 / ms : 0.0);
+    }
+    return 0;
+}
