@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what building and running the engine needs on a Debian machine,
+# and (with --tests) what the tests need. Packages already present are left
+# alone; apt-get runs only when something is missing.
+set -euo pipefail
+
+packages=(g++ cmake make python3 pgn-extract)
+if [[ "${1:-}" == "--tests" ]]; then
+  packages+=(libgtest-dev xboard xvfb xauth fairymax nodejs npm clang libclang-rt-14-dev)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  SUDO=""
+  if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq "${missing[@]}"
+fi
