@@ -46,6 +46,27 @@ void add_pawn_captures(int i) {
     }
 }
 
+// Every ray of every piece of the side to move, by ascending square and in
+// table order, outwards: the quiet moves to empty squares (when wanted),
+// then at most one capture.
+void add_piece_rays(bool with_quiet) {
+    for (int s = 0; s < 64; ++s) {
+        const BoardCell piece = board[s];
+        if (piece.kind <= PAWN || piece.color != side_to_move) continue;
+        const auto& rays = ray_table[piece.kind - KNIGHT][s];
+        for (int d = 0; d < RAY_DIRECTIONS[piece.kind]; ++d) {
+            for (int8_t t : rays[d]) {
+                if (t == OFF_BOARD || board[t].color == side_to_move) break;
+                if (board[t].color == opponent) {
+                    add_move(s, t, MOVE_CAPTURE);
+                    break;
+                }
+                if (with_quiet) add_move(s, t, 0);
+            }
+        }
+    }
+}
+
 void begin_list() {
     const int p = list_ply();
     ply_list_end[p] = ply_list_start[p];
@@ -90,21 +111,7 @@ void generate_pawn_moves() {
 }
 
 void generate_piece_moves() {
-    for (int s = 0; s < 64; ++s) {
-        const BoardCell piece = board[s];
-        if (piece.kind <= PAWN || piece.color != side_to_move) continue;
-        const auto& rays = ray_table[piece.kind - KNIGHT][s];
-        for (int d = 0; d < RAY_DIRECTIONS[piece.kind]; ++d) {
-            for (int8_t t : rays[d]) {
-                if (t == OFF_BOARD || board[t].color == side_to_move) break;
-                if (board[t].color == opponent) {
-                    add_move(s, t, MOVE_CAPTURE);
-                    break;
-                }
-                add_move(s, t, 0);
-            }
-        }
-    }
+    add_piece_rays(true);
     if (side_to_move == WHITE) {
         if (castle_rights & CASTLE_WK) add_move(4, 6, MOVE_CASTLE);
         if (castle_rights & CASTLE_WQ) add_move(4, 2, MOVE_CASTLE);
@@ -126,20 +133,7 @@ void generate_captures() {
     for (int i = 0; i < 64; ++i)
         if (board[i].kind == PAWN && board[i].color == side_to_move && pawn_can_move(i, side_to_move))
             add_pawn_captures(i);
-    for (int s = 0; s < 64; ++s) {
-        const BoardCell piece = board[s];
-        if (piece.kind <= PAWN || piece.color != side_to_move) continue;
-        const auto& rays = ray_table[piece.kind - KNIGHT][s];
-        for (int d = 0; d < RAY_DIRECTIONS[piece.kind]; ++d) {
-            for (int8_t t : rays[d]) {
-                if (t == OFF_BOARD || board[t].color == side_to_move) break;
-                if (board[t].color == opponent) {
-                    add_move(s, t, MOVE_CAPTURE);
-                    break;
-                }
-            }
-        }
-    }
+    add_piece_rays(false);
     add_en_passant();
     end_list();
 }
