@@ -1,0 +1,244 @@
+// The PGN-to-book compiler, checked byte for byte on the books it writes.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "book/pgn.h"
+#include "core/hash.h"
+#include "core/makemove.h"
+#include "core/movetext.h"
+#include "core/position.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* HEADER = "[Book IO Version: 3.00]";
+constexpr uint64_t INITIAL_KEY = 87943689328544900ULL;
+constexpr uint64_t AFTER_E4_KEY = 3426749080710797859ULL;
+// e2e4: from 12, to 28, no promotion, double push + pawn
+constexpr core::MoveWord E2E4 = 12 | 28 << 8 | uint64_t(24) << 24;
+
+class PgnCompile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static int serial = 0;
+        dir_ = fs::temp_directory_path() / ("sorrelgrange-pgn-" + std::to_string(getpid()) + "-" +
+                                             std::to_string(serial++));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        fs::remove_all(dir_);
+        core::reset_game();
+    }
+
+    std::string path(const char* name) const { return (dir_ / name).string(); }
+
+    void write(const char* name, const std::string& text) const {
+        std::ofstream(path(name), std::ios::binary) << text;
+    }
+    std::string read(const char* name) const {
+        std::ifstream f(path(name), std::ios::binary);
+        return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    }
+
+    // Compiles `pgn` to book.srg; returns the result and keeps the printed text.
+    int compile(const std::string& pgn, int max_ply) {
+        write("games.pgn", pgn);
+        testing::internal::CaptureStdout();
+        const int result = book::compile_pgn_book(path("games.pgn").c_str(), path("book.srg").c_str(), max_ply);
+        printed_ = testing::internal::GetCapturedStdout();
+        return result;
+    }
+
+    std::string printed_;
+    fs::path dir_;
+};
+
+void append_le64(std::string& s, uint64_t v) {
+    for (int i = 0; i < 8; ++i) s.push_back(char(v >> (8 * i) & 0xFF));
+}
+
+// The book that a list of games in coordinate text must give: each game is
+// replayed from the initial position, one record per move.
+std::string expected_book(const std::vector<std::vector<const char*>>& games) {
+    std::string book = HEADER;
+    for (const auto& game : games) {
+        core::reset_game();
+        for (const char* text : game) {
+            const core::MoveWord m = core::find_coordinate_move(text);
+            EXPECT_NE(m, 0u) << text;
+            EXPECT_EQ(core::hash_key, core::compute_hash());
+            append_le64(book, core::compute_hash());
+            append_le64(book, m);
+            core::apply_move(m);
+        }
+    }
+    core::reset_game();
+    return book;
+}
+
+// The printed lines of a compile of `games` games: one line per game, then the summary.
+void expect_summary(const std::string& printed, int games, const std::string& before = "") {
+    std::string lines = before;
+    for (int g = 1; g <= games; ++g) lines += "Games parsed: " + std::to_string(g) + "\n";
+    ASSERT_GE(printed.size(), lines.size());
+    EXPECT_EQ(printed.substr(0, lines.size()), lines);
+    const std::regex tail("Successfully parsed " + std::to_string(games) +
+                          " games in [0-9.e+-]+ seconds\\.\nBook IO Version: 3\\.00\n\n");
+    EXPECT_TRUE(std::regex_match(printed.substr(lines.size()), tail)) << printed;
+}
+
+TEST_F(PgnCompile, OneGameGivesOneRecordPerMove) {
+    ASSERT_EQ(compile("[Event \"one\"]\n[Site \"here\"]\n\n1. e4 e5 2. Nf3 Nc6 1-0\n", 10), 1);
+    const std::string book = read("book.srg");
+    ASSERT_EQ(book.size(), 23u + 4 * 16);
+    EXPECT_EQ(book, expected_book({{"e2e4", "e7e5", "g1f3", "b8c6"}}));
+    // The first two records, spelled out: key before the move, then the move word.
+    std::string first = HEADER;
+    append_le64(first, INITIAL_KEY);
+    append_le64(first, E2E4);
+    append_le64(first, AFTER_E4_KEY);
+    EXPECT_EQ(book.substr(0, first.size()), first);
+    expect_summary(printed_, 1);
+}
+
+TEST_F(PgnCompile, PlyLimitCountsFromZero) {
+    const std::string game = "[Event \"one\"]\n1. e4 e5 2. Nf3 Nc6 1-0\n";
+    ASSERT_EQ(compile(game, 0), 1);
+    EXPECT_EQ(read("book.srg"), expected_book({{"e2e4"}}));
+    expect_summary(printed_, 1);
+    ASSERT_EQ(compile(game, -5), 1);
+    EXPECT_EQ(read("book.srg"), expected_book({{"e2e4"}}));
+    ASSERT_EQ(compile(game, 2), 1);
+    EXPECT_EQ(read("book.srg"), expected_book({{"e2e4", "e7e5", "g1f3"}}));
+}
+
+TEST_F(PgnCompile, MovetextForms) {
+    struct Case {
+        const char* movetext;
+        std::vector<const char*> moves;
+    };
+    const Case cases[] = {
+        {"1.e4 e5 2.Nf3 Nc6 1-0\n", {"e2e4", "e7e5", "g1f3", "b8c6"}},
+        {"1. e4 {best by test} e5 2. Nf3 1-0\n", {"e2e4"}},
+        {"1. e4 1... e5 2. Nf3 0-1\n", {"e2e4", "e7e5", "g1f3"}},
+        {"1. e4 e5\n", {"e2e4", "e7e5"}},
+        {"1. e4 e5 2. Nf3 1/2-1/2\n", {"e2e4", "e7e5", "g1f3"}},
+        {"1. e4 e5 2. Nf3+ Nc6 1-0\n", {"e2e4", "e7e5", "g1f3", "b8c6"}},
+        // A comment ends the game at once, even before Black's reply
+        {"1. e4 e5 2. Nf3 {a note} Nc6 3. Bb5 1-0\n", {"e2e4", "e7e5", "g1f3"}},
+        {"1. d4 d5 2. c4 dxc4 3. e3 b5 4. a4 c6 5. axb5 cxb5 6. Qf3 *\n",
+         {"d2d4", "d7d5", "c2c4", "d5c4", "e2e3", "b7b5", "a2a4", "c7c6", "a4b5", "c6b5", "d1f3"}},
+        {"1. e4 e5 2. Nf3 Nf6 3. Bc4 Bc5 4. O-O O-O 5. d4 exd4 6. e5 d5 7. exd6 *\n",
+         {"e2e4", "e7e5", "g1f3", "g8f6", "f1c4", "f8c5", "e1g1", "e8g8", "d2d4", "e5d4", "e4e5", "d7d5",
+          "e5d6"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.movetext);
+        ASSERT_EQ(compile(std::string("[Event \"x\"]\n\n") + c.movetext, 40), 1);
+        EXPECT_EQ(read("book.srg"), expected_book({c.moves}));
+        expect_summary(printed_, 1);
+    }
+}
+
+TEST_F(PgnCompile, CarriageReturnLineEnds) {
+    ASSERT_EQ(compile("[Event \"x\"]\r\n[Round \"1\"]\r\n\r\n1. e4 e5\r\n2. Nf3 Nc6\r\n3. Bb5 1-0\r\n", 40), 1);
+    EXPECT_EQ(read("book.srg"), expected_book({{"e2e4", "e7e5", "g1f3", "b8c6", "f1b5"}}));
+    expect_summary(printed_, 1);
+}
+
+TEST_F(PgnCompile, TextOutsideTagSectionsIsSkipped) {
+    ASSERT_EQ(compile("Collection 1. c4 c5 of games.\n[Event \"a\"]\n1. e4 e5 1-0\nnotes 1. d4 here\n"
+                      "[Event \"b\"]\n1. d4 d5 2. c4 0-1\n",
+                      40),
+              1);
+    EXPECT_EQ(read("book.srg"), expected_book({{"e2e4", "e7e5"}, {"d2d4", "d7d5", "c2c4"}}));
+    expect_summary(printed_, 2);
+}
+
+TEST_F(PgnCompile, StarAndNextTagSectionEndAGame) {
+    // Each game starts again from the initial position.
+    ASSERT_EQ(compile("[Event \"a\"]\n1. e4 *\n[Event \"b\"]\n1. d4 d5\n[Event \"c\"]\n1. c4 c5 *\n", 40), 1);
+    EXPECT_EQ(read("book.srg"), expected_book({{"e2e4"}, {"d2d4", "d7d5"}, {"c2c4", "c7c5"}}));
+    expect_summary(printed_, 3);
+}
+
+TEST_F(PgnCompile, UntranslatableMoveEndsTheGame) {
+    // "Nf3!" carries an annotation mark: the translation fails and prints its
+    // line; the game ends there without a record, the next game is read.
+    ASSERT_EQ(compile("[Event \"a\"]\n1. e4 e5 2. Nf3! Nc6 1-0\n[Event \"b\"]\n1. d4 *\n", 40), 1);
+    EXPECT_EQ(read("book.srg"), expected_book({{"e2e4", "e7e5"}, {"d2d4"}}));
+    expect_summary(printed_, 2, "ERROR!!! PGN file is ill-formed!\n");
+}
+
+TEST_F(PgnCompile, IllegalMoveEndsTheGame) {
+    // After 2. Qh5+ the king may not go to f7, which the queen covers.
+    ASSERT_EQ(compile("[Event \"a\"]\n1. e4 f5 2. Qh5+ Kf7 3. Qxf5+ 1-0\n[Event \"b\"]\n1. d4 *\n", 40), 1);
+    EXPECT_EQ(read("book.srg"), expected_book({{"e2e4", "f7f5", "d1h5"}, {"d2d4"}}));
+    expect_summary(printed_, 2);
+}
+
+TEST_F(PgnCompile, EndOfInputInsideAGame) {
+    // The last word has no separator after it, so it is never taken; the game counts.
+    ASSERT_EQ(compile("[Event \"a\"]\n1. e4 e5", 40), 1);
+    EXPECT_EQ(read("book.srg"), expected_book({{"e2e4"}}));
+    expect_summary(printed_, 1);
+    ASSERT_EQ(compile("[Event \"a\"]\n1. e4 e5 *\n[Event \"b\"", 40), 1);
+    EXPECT_EQ(read("book.srg"), expected_book({{"e2e4", "e7e5"}}));
+    expect_summary(printed_, 2);
+}
+
+TEST_F(PgnCompile, NoGameGivesTheHeaderOnly) {
+    ASSERT_EQ(compile("1. e4 e5 2. Nf3 Nc6 1-0\n", 40), 1);
+    EXPECT_EQ(read("book.srg"), HEADER);
+    expect_summary(printed_, 0);
+    ASSERT_EQ(compile("", 40), 1);
+    EXPECT_EQ(read("book.srg"), HEADER);
+    expect_summary(printed_, 0);
+}
+
+TEST_F(PgnCompile, FilesThatCannotBeOpened) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(book::compile_pgn_book(path("missing.pgn").c_str(), path("book.srg").c_str(), 10), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_FALSE(fs::exists(path("book.srg")));
+
+    write("games.pgn", "[Event \"a\"]\n1. e4 *\n");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(book::compile_pgn_book(path("games.pgn").c_str(), path("no/such/dir/book.srg").c_str(), 10), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST_F(PgnCompile, GameEndAhead) {
+    struct Case {
+        const char* text;  // the scanner stands after the first character, "|"
+        int ends;
+    };
+    const Case cases[] = {
+        {"|", 1},          {"|ab", 1},        {"|   ", 1},          {"|\r\n\r\n", 1},
+        {"| 1-0\n", 1},    {"| 0-1", 1},      {"|\r\n1/2-1/2\n", 1}, {"| {note} Nc6", 1},
+        {"|  *\n", 1},     {"| [Event", 1},   {"| Nc6 2. d4", 0},    {"| 1/2 x", 0},
+        {"| 1/2", 0},      {"| 2. Nf3\n", 0}, {"| 1-1", 0},          {"| 0-0 2. d4", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        write("ahead.txt", c.text);
+        std::FILE* f = std::fopen(path("ahead.txt").c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fgetc(f), '|');
+        EXPECT_EQ(book::game_end_ahead(f), c.ends);
+        EXPECT_EQ(std::ftell(f), 1);  // the scanner reads on from where it stood
+        std::fclose(f);
+    }
+}
+
+}  // namespace
