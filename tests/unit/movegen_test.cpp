@@ -1,0 +1,234 @@
+// Move generation: the exact emission order, flags and ordering scores.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/hash.h"
+#include "core/movegen.h"
+#include "core/position.h"
+
+using namespace core;
+
+namespace {
+
+int sq(std::string_view s) { return (s[0] - 'a') + 8 * (s[1] - '1'); }
+
+// "Ke1 ra8": upper case White, lower case Black, on an otherwise empty board;
+// history scores cleared, generation at ply 0.
+void place(const std::string& pieces, int side, int rights = 0, int ep = NO_SQUARE) {
+    reset_game();
+    clear_board();
+    std::istringstream in(pieces);
+    std::string w;
+    while (in >> w) {
+        const char c = w[0];
+        const int color = (c >= 'a' && c <= 'z') ? BLACK : WHITE;
+        const int kind = int(std::string_view(".PNBRQK").find(char(c & ~32)));
+        board[sq(w.substr(1))] = {int8_t(kind), int8_t(color)};
+    }
+    side_to_move = side;
+    opponent = side ^ 1;
+    castle_rights = rights;
+    ep_square = ep;
+    hash_key = compute_hash();
+    std::memset(history_scores, 0, sizeof history_scores);
+    search_ply = 0;
+}
+
+std::string square_text(int s) { return {char('a' + s % 8), char('1' + s / 8)}; }
+
+// One entry as "e2e4/24:0" (move, flags, order score), a promotion with its
+// kind letter: "b7a8n/49:1000002".
+std::string entry_text(const MoveEntry& e) {
+    const MoveWord m = e.move;
+    std::string out = square_text(move_from(m)) + square_text(move_to(m));
+    if (move_flags(m) & MOVE_PROMOTION) out += "?pnbrqk"[move_promotion(m)];
+    return out + "/" + std::to_string(move_flags(m)) + ":" + std::to_string(e.order_score);
+}
+
+std::string list_text(int ply) {
+    std::string out;
+    for (int i = ply_list_start[ply]; i < ply_list_end[ply]; ++i) {
+        if (!out.empty()) out += ' ';
+        out += entry_text(move_stack[i]);
+    }
+    return out;
+}
+
+std::string generated(bool captures_only = false) {
+    search_ply = 0;
+    if (captures_only)
+        generate_captures();
+    else
+        generate_moves();
+    return list_text(0);
+}
+
+TEST(GenerateMoves, InitialPositionTwentyTwoEntries) {
+    reset_game();
+    std::memset(history_scores, 0, sizeof history_scores);
+    EXPECT_EQ(generated(),
+              "a2a3/16:0 a2a4/24:0 b2b3/16:0 b2b4/24:0 c2c3/16:0 c2c4/24:0 d2d3/16:0 d2d4/24:0 "
+              "e2e3/16:0 e2e4/24:0 f2f3/16:0 f2f4/24:0 g2g3/16:0 g2g4/24:0 h2h3/16:0 h2h4/24:0 "
+              "b1c3/0:0 b1a3/0:0 g1h3/0:0 g1f3/0:0 e1g1/2:0 e1c1/2:0");
+    EXPECT_EQ(ply_list_start[0], 0);
+    EXPECT_EQ(ply_list_end[0], 22);
+    EXPECT_EQ(ply_list_start[1], 22);
+}
+
+struct ListCase {
+    const char* name;
+    const char* pieces;
+    int side;
+    int rights;
+    const char* ep;  // "-" for none
+    bool captures_only;
+    const char* expected;
+};
+
+const ListCase LIST_CASES[] = {
+    {"capture-promotion; the blocked push is not emitted", "Pb7 ra8 nb8 Ke1 ke8", WHITE, 0, "-", false,
+     "b7a8n/49:1000002 b7a8b/49:1000003 b7a8r/49:1000004 b7a8q/49:1000005 "
+     "e1f1/0:0 e1d1/0:0 e1e2/0:0 e1f2/0:0 e1d2/0:0"},
+    {"push-promotion", "Pe7 Ka1 kh8", WHITE, 0, "-", false,
+     "e7e8n/48:1000002 e7e8b/48:1000003 e7e8r/48:1000004 e7e8q/48:1000005 a1b1/0:0 a1a2/0:0 a1b2/0:0"},
+    {"black promotions, push and both captures", "pd2 Nc1 Re1 kh8 Ka8", BLACK, 0, "-", false,
+     "d2c1n/49:1000002 d2c1b/49:1000003 d2c1r/49:1000004 d2c1q/49:1000005 "
+     "d2e1n/49:1000002 d2e1b/49:1000003 d2e1r/49:1000004 d2e1q/49:1000005 "
+     "d2d1n/48:1000002 d2d1b/48:1000003 d2d1r/48:1000004 d2d1q/48:1000005 "
+     "h8g8/0:0 h8h7/0:0 h8g7/0:0"},
+    {"white en passant, both sides of e6", "Pd5 Pf5 pe5 Kh1", WHITE, 0, "e6", false,
+     "d5d6/16:0 f5f6/16:0 d5e6/21:99999 f5e6/21:99999 h1g1/0:0 h1h2/0:0 h1g2/0:0"},
+    {"black en passant, both sides of e3", "pd4 pf4 Pe4 ka8", BLACK, 0, "e3", false,
+     "d4d3/16:0 f4f3/16:0 d4e3/21:99999 f4e3/21:99999 a8b8/0:0 a8a7/0:0 a8b7/0:0"},
+    {"en passant on the a- and h-files does not wrap", "Ph4 Pb5 pa5 Pg5 ph5", WHITE, 0, "a6", false,
+     "b5b6/16:0 g5g6/16:0 b5a6/21:99999"},
+    {"black pawn c7: captures, push, double push", "pc7 Pb6 Pd6", BLACK, 0, "-", false,
+     "c7b6/17:100009 c7d6/17:100009 c7c6/16:0 c7c5/24:0"},
+    {"double push blocked on the fourth rank, push blocked", "Pe2 pe4 Pd2 nd3", WHITE, 0, "-", false,
+     "e2d3/17:100019 e2e3/16:0"},
+    {"pawn captures the king and a queen", "Pe4 kd5 qf5", WHITE, 0, "-", false,
+     "e4d5/17:100059 e4f5/17:100049 e4e5/16:0"},
+    {"queen d4 with captures of rook, pawn and knight", "Qd4 Ke1 rb4 pd5 nf6", WHITE, 0, "-", false,
+     "e1f1/0:0 e1d1/0:0 e1e2/0:0 e1f2/0:0 e1d2/0:0 "
+     "d4e4/0:0 d4f4/0:0 d4g4/0:0 d4h4/0:0 d4c4/0:0 d4b4/1:100035 d4d5/1:100005 d4d3/0:0 d4d2/0:0 d4d1/0:0 "
+     "d4e5/0:0 d4f6/1:100015 d4c5/0:0 d4b6/0:0 d4a7/0:0 d4c3/0:0 d4b2/0:0 d4a1/0:0 d4e3/0:0 d4f2/0:0 d4g1/0:0"},
+    {"black rooks and both black castles", "ra8 rh8 ke8 Ke1", BLACK, 12, "-", false,
+     "a8b8/0:0 a8c8/0:0 a8d8/0:0 a8a7/0:0 a8a6/0:0 a8a5/0:0 a8a4/0:0 a8a3/0:0 a8a2/0:0 a8a1/0:0 "
+     "e8f8/0:0 e8d8/0:0 e8e7/0:0 e8d7/0:0 e8f7/0:0 "
+     "h8g8/0:0 h8f8/0:0 h8h7/0:0 h8h6/0:0 h8h5/0:0 h8h4/0:0 h8h3/0:0 h8h2/0:0 h8h1/0:0 "
+     "e8g8/2:0 e8c8/2:0"},
+    {"castles on the rights alone, with nothing on the squares", "Kd4", WHITE, 15, "-", false,
+     "d4e4/0:0 d4c4/0:0 d4d5/0:0 d4d3/0:0 d4e5/0:0 d4c5/0:0 d4c3/0:0 d4e3/0:0 e1g1/2:0 e1c1/2:0"},
+    {"queen-side right only", "ke8", BLACK, 8, "-", false, "e8f8/0:0 e8d8/0:0 e8e7/0:0 e8d7/0:0 e8f7/0:0 e8c8/2:0"},
+    {"knight in the corner", "Na1 pb3 Pc2", WHITE, 0, "-", false,
+     "c2b3/17:100009 c2c3/16:0 c2c4/24:0 a1b3/1:100008"},
+    {"captures: promotion captures first, then rooks", "Ra1 Rh1 Pb7 ra8 rh8 ke8", WHITE, 0, "-", true,
+     "b7a8n/49:1000002 b7a8b/49:1000003 b7a8r/49:1000004 b7a8q/49:1000005 a1a8/1:100036 h1h8/1:100036"},
+    {"captures: no push-promotion", "Pe7 Ka1 kh8", WHITE, 0, "-", true, ""},
+    {"captures: pawn, piece, then en passant", "Pe5 pd5 Pg2 nh3 Bf5 Ke1", WHITE, 15, "d6", true,
+     "g2h3/17:100019 f5h3/1:100017 e5d6/21:99999"},
+    {"captures: no castles, no quiet moves", "Ke1 Rh1 Ra1", WHITE, 15, "-", true, ""},
+    // A pawn on its own last rank (an edit or FEN text) gets no moves.
+    {"white pawn on rank 8", "Pe8 Pa8 Ph8 rd8 kb1", WHITE, 0, "-", false, ""},
+    {"black pawn on rank 1", "pe1 pa1 ph1 Rd1 Kb8", BLACK, 0, "-", false, ""},
+    {"white pawn on rank 8, captures", "Pe8 Pa8 Ph8 rd8 rf8", WHITE, 0, "-", true, ""},
+    {"black pawn on rank 1, captures", "pe1 pa1 ph1 Rd1 Rf1", BLACK, 0, "-", true, ""},
+    // A white pawn on its first rank still pushes one square (two only from rank 2).
+    {"white pawn on rank 1", "Pe1", WHITE, 0, "-", false, "e1e2/16:0"},
+    // en passant is generated only from the rank a double push leaves it on.
+    {"ep square on rank 3 with White to move", "Pd2 Pf2 pe3", WHITE, 0, "e3", false,
+     "d2e3/17:100009 d2d3/16:0 d2d4/24:0 f2e3/17:100009 f2f3/16:0 f2f4/24:0"},
+    {"ep square on rank 5 with White to move", "Pd4 Pf4 pe4", WHITE, 0, "e5", false, "d4d5/16:0 f4f5/16:0"},
+    {"ep square on rank 6 with Black to move", "pd7 pf7", BLACK, 0, "e6", false,
+     "d7d6/16:0 d7d5/24:0 f7f6/16:0 f7f5/24:0"},
+    {"ep square a1 with White to move", "Pb2", WHITE, 0, "a1", false, "b2b3/16:0 b2b4/24:0"},
+    {"ep square h1 with White to move", "Pg2", WHITE, 0, "h1", false, "g2g3/16:0 g2g4/24:0"},
+    {"ep square a8 with Black to move", "pb7", BLACK, 0, "a8", false, "b7b6/16:0 b7b5/24:0"},
+    {"ep square h8 with Black to move", "pg7", BLACK, 0, "h8", false, "g7g6/16:0 g7g5/24:0"},
+    {"ep square h8 with White to move, captures", "Pg7", WHITE, 0, "h8", true, ""},
+    {"ep square a1 with Black to move, captures", "pb2", BLACK, 0, "a1", true, ""},
+};
+
+TEST(GenerateMoves, ListsInExactOrder) {
+    for (const ListCase& c : LIST_CASES) {
+        place(c.pieces, c.side, c.rights, c.ep[0] == '-' ? NO_SQUARE : sq(c.ep));
+        EXPECT_EQ(generated(c.captures_only), c.expected) << c.name;
+        for (int i = ply_list_start[0]; i < ply_list_end[0]; ++i) {
+            const MoveWord m = move_stack[i].move;
+            EXPECT_TRUE(on_board(move_from(m)) && on_board(move_to(m))) << c.name << ": entry " << i;
+            EXPECT_EQ(m >> 32, 0u) << c.name;
+            if (!(move_flags(m) & MOVE_PROMOTION)) {
+                EXPECT_EQ(move_promotion(m), 0) << c.name;
+            }
+        }
+    }
+    reset_game();
+}
+
+TEST(GenerateMoves, HistoryScoresOrderQuietMovesOnly) {
+    place("Qd4 Ke1 rb4 pd5 nf6", WHITE);
+    history_scores[sq("d4")][sq("e4")] = 7;
+    history_scores[sq("d4")][sq("d5")] = 50;  // a capture: ignored
+    history_scores[sq("e1")][sq("d2")] = -3;
+    generated();
+    const std::string list = list_text(0);
+    EXPECT_NE(list.find("d4e4/0:7 "), std::string::npos) << list;
+    EXPECT_NE(list.find("d4d5/1:100005 "), std::string::npos) << list;
+    EXPECT_NE(list.find("e1d2/0:-3 "), std::string::npos) << list;
+    EXPECT_NE(list.find("d4f4/0:0 "), std::string::npos) << list;
+    // Promotions keep their fixed scores whatever the history says.
+    place("Pe7", WHITE);
+    history_scores[sq("e7")][sq("e8")] = 99;
+    EXPECT_EQ(generated(), "e7e8n/48:1000002 e7e8b/48:1000003 e7e8r/48:1000004 e7e8q/48:1000005");
+    std::memset(history_scores, 0, sizeof history_scores);
+    reset_game();
+}
+
+TEST(GenerateMoves, DeeperPlyListsLieBehindTheirStart) {
+    reset_game();
+    std::memset(history_scores, 0, sizeof history_scores);
+    const std::string at_root = generated();
+    ply_list_start[3] = 100;
+    search_ply = 3;
+    generate_moves();
+    EXPECT_EQ(ply_list_start[3], 100);
+    EXPECT_EQ(ply_list_end[3], 122);
+    EXPECT_EQ(ply_list_start[4], 122);
+    EXPECT_EQ(list_text(3), at_root);
+    // Same move, same 64-bit word, at whatever index it is generated.
+    for (int i = 0; i < 22; ++i) {
+        EXPECT_EQ(move_stack[100 + i].move, move_stack[i].move) << i;
+        EXPECT_EQ(move_stack[100 + i].order_score, move_stack[i].order_score) << i;
+    }
+    search_ply = 0;
+    reset_game();
+}
+
+TEST(GenerateMoves, RegenerationGivesIdenticalLists) {
+    // Kiwipete: castles both ways, captures, pins and checks to come.
+    place("ra8 ke8 rh8 pa7 pc7 pd7 qe7 pf7 bg7 ba6 nb6 pe6 nf6 pg6 Pd5 Ne5 pb4 Pe4 Nc3 Qf3 ph3 "
+          "Pa2 Pb2 Pc2 Bd2 Be2 Pf2 Pg2 Ph2 Ra1 Ke1 Rh1",
+          WHITE, 15);
+    const std::string first = generated();
+    const int end = ply_list_end[0];
+    std::vector<MoveEntry> copy(move_stack.begin(), move_stack.begin() + end);
+    // A deeper list in between must not disturb the root list.
+    search_ply = 1;
+    generate_moves();
+    EXPECT_EQ(ply_list_start[1], end);
+    const std::string second = generated();
+    EXPECT_EQ(second, first);
+    ASSERT_EQ(ply_list_end[0], end);
+    for (int i = 0; i < end; ++i) {
+        EXPECT_EQ(move_stack[i].move, copy[i].move) << i;
+        EXPECT_EQ(move_stack[i].order_score, copy[i].order_score) << i;
+    }
+    EXPECT_EQ(end, 48);
+    reset_game();
+}
+
+}  // namespace
