@@ -1,0 +1,111 @@
+// The settings file: every "#" starts a setting of two words, everything
+// else is commentary. Each case is a file, the two settings it gives and
+// the one line printed.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "book/settings.h"
+#include "search/tt.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Settings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static int serial = 0;
+        dir_ = fs::temp_directory_path() / ("sorrelgrange-ini-" + std::to_string(getpid()) + "-" +
+                                             std::to_string(serial++));
+        fs::create_directories(dir_);
+        saved_mb_ = search::tt_megabytes;
+        std::memcpy(saved_name_, book::book_file_name, sizeof saved_name_);
+    }
+    void TearDown() override {
+        search::tt_megabytes = saved_mb_;
+        std::memcpy(book::book_file_name, saved_name_, sizeof saved_name_);
+        fs::remove_all(dir_);
+    }
+
+    // Loads `text` as a settings file (nullptr: no file) after setting both
+    // values to something no case gives, so that defaults show.
+    void load(const char* text) {
+        const std::string name = (dir_ / "sorrelgrange_5_00.ini").string();
+        if (text) std::ofstream(name, std::ios::binary) << text;
+        search::tt_megabytes = -77;
+        std::strcpy(book::book_file_name, "stale.srg");
+        testing::internal::CaptureStdout();
+        book::load_settings(name.c_str());
+        printed_ = testing::internal::GetCapturedStdout();
+        found_line_ = name + " found. Loading engine attributes.\n";
+        missing_line_ = "No " + name + " file found - setting INI keys to default values.\n";
+    }
+
+    fs::path dir_;
+    int saved_mb_ = 0;
+    char saved_name_[book::BOOK_FILE_NAME_SIZE];
+    std::string printed_, found_line_, missing_line_;
+};
+
+TEST_F(Settings, NoFileGivesTheDefaults) {
+    load(nullptr);
+    EXPECT_EQ(printed_, missing_line_);
+    EXPECT_EQ(search::tt_megabytes, 4);
+    EXPECT_STREQ(book::book_file_name, "iccf10k.srg");
+}
+
+TEST_F(Settings, Files) {
+    const std::string name63(63, 'b');
+    const std::string name64(64, 'b');
+    const std::string long_key = "#" + std::string(300, 'K') + " " + std::string(300, 'v') + "\n";
+    struct Case {
+        std::string text;
+        int megabytes;
+        std::string book;
+    };
+    const Case cases[] = {
+        {"", 4, "iccf10k.srg"},
+        {"Table size in megabytes:\n#TRANSPOSITION_TABLE_MEMORY_MB 64\n", 64, "iccf10k.srg"},
+        {"Table size in megabytes:\n#TRANSPOSITION_TABLE_MEMORY_MB 64\nBook:\n#OPENING_BOOK_FILENAME mybook.srg\n", 64,
+         "mybook.srg"},
+        {"#OPENING_BOOK_FILENAME first.srg\n#OPENING_BOOK_FILENAME second.srg\n", 4, "second.srg"},
+        {"#TRANSPOSITION_TABLE_MEMORY_MB 8 #TRANSPOSITION_TABLE_MEMORY_MB 16", 16, "iccf10k.srg"},
+        // Keys without "#" or in the wrong case are commentary
+        {"TRANSPOSITION_TABLE_MEMORY_MB 64\nOPENING_BOOK_FILENAME x.srg\n", 4, "iccf10k.srg"},
+        {"#transposition_table_memory_mb 64\n#opening_book_filename x.srg\n", 4, "iccf10k.srg"},
+        // A "#" in the commentary takes the next two words, wherever they stand
+        {"Size # of the\n#TRANSPOSITION_TABLE_MEMORY_MB 64\n", 64, "iccf10k.srg"},
+        {"A # sign\n#OPENING_BOOK_FILENAME lost.srg\n#TRANSPOSITION_TABLE_MEMORY_MB 2\n", 2, "iccf10k.srg"},
+        {"#\nTRANSPOSITION_TABLE_MEMORY_MB\n\n  12\n", 12, "iccf10k.srg"},
+        {"#OPENING_BOOK_FILENAME\tTabbed.srg trailing words\n", 4, "Tabbed.srg"},
+        // The size is the value's leading digits
+        {"#TRANSPOSITION_TABLE_MEMORY_MB 32MB\n", 32, "iccf10k.srg"},
+        {"#TRANSPOSITION_TABLE_MEMORY_MB MB\n", 0, "iccf10k.srg"},
+        {"#TRANSPOSITION_TABLE_MEMORY_MB -3\n", -3, "iccf10k.srg"},
+        {"#TRANSPOSITION_TABLE_MEMORY_MB 99999999999\n", 4, "iccf10k.srg"},
+        // Book names up to 63 characters fit; longer ones are refused
+        {"#OPENING_BOOK_FILENAME " + name63 + "\n", 4, name63},
+        {"#OPENING_BOOK_FILENAME " + name64 + "\n", 4, "iccf10k.srg"},
+        {"#OPENING_BOOK_FILENAME ok.srg\n#OPENING_BOOK_FILENAME " + name64 + "\n", 4, "ok.srg"},
+        // Incomplete settings at the end are ignored
+        {"#TRANSPOSITION_TABLE_MEMORY_MB", 4, "iccf10k.srg"},
+        {"#OPENING_BOOK_FILENAME a.srg\n#", 4, "a.srg"},
+        // Words longer than any buffer
+        {long_key + "#TRANSPOSITION_TABLE_MEMORY_MB 6\n", 6, "iccf10k.srg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 120));
+        load(c.text.c_str());
+        EXPECT_EQ(printed_, found_line_);
+        EXPECT_EQ(search::tt_megabytes, c.megabytes);
+        EXPECT_EQ(std::string(book::book_file_name), c.book);
+    }
+}
+
+}  // namespace
