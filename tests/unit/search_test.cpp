@@ -1,0 +1,257 @@
+// Alpha-beta, quiescence and the move-choice driver: mate and draw scores,
+// the fifty-move rule at the root, the deadline abort and the book's ply
+// limit.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "book/book.h"
+#include "book/fen.h"
+#include "core/makemove.h"
+#include "core/movegen.h"
+#include "core/movetext.h"
+#include "core/position.h"
+#include "eval/evaluate.h"
+#include "search/driver.h"
+#include "search/search.h"
+#include "search/tt.h"
+
+using namespace core;
+
+namespace {
+
+// One root call of alpha_beta over the full window, from cleared search
+// state and with a deadline that cannot pass.
+int search_root(int depth) {
+    std::memset(search::pv_table, 0, sizeof search::pv_table);
+    search::pv_length.fill(0);
+    std::memset(history_scores, 0, sizeof history_scores);
+    search::node_count = search::qnode_count = 0;
+    search::max_qdepth = 0;
+    search::following_pv = 1;
+    search::search_stopped = 0;
+    search_ply = 0;
+    search::search_deadline_ms = search::clock_ms() + 1000000000;
+    return search::alpha_beta(depth, -search::SEARCH_WINDOW, search::SEARCH_WINDOW);
+}
+
+// Everything a search must give back unchanged.
+struct Snapshot {
+    std::array<BoardCell, 64> cells;
+    uint64_t key;
+    int stm, opp, rights, ep, fifty, ply, sply;
+
+    static Snapshot take() {
+        return {board, hash_key, side_to_move, opponent, castle_rights, ep_square, fifty_clock, game_ply, search_ply};
+    }
+    void expect_unchanged() const {
+        EXPECT_EQ(std::memcmp(cells.data(), board.data(), sizeof cells), 0);
+        EXPECT_EQ(hash_key, key);
+        EXPECT_EQ(side_to_move, stm);
+        EXPECT_EQ(opponent, opp);
+        EXPECT_EQ(castle_rights, rights);
+        EXPECT_EQ(ep_square, ep);
+        EXPECT_EQ(fifty_clock, fifty);
+        EXPECT_EQ(game_ply, ply);
+        EXPECT_EQ(search_ply, sply);
+    }
+};
+
+// The driver's settings are global; each test that changes them puts them back.
+struct DriverSettings {
+    int64_t budget = search::time_budget_ms;
+    int depth = search::depth_limit;
+    bool book = search::use_book;
+    ~DriverSettings() {
+        search::time_budget_ms = budget;
+        search::depth_limit = depth;
+        search::use_book = book;
+    }
+};
+
+// Puts the process's book table back when a test that swapped it ends.
+struct BookTableGuard {
+    book::BookEntry* table = book::book_table;
+    int size = book::book_size;
+    int entries = book::book_table_entries;
+    ~BookTableGuard() {
+        book::book_table = table;
+        book::book_size = size;
+        book::book_table_entries = entries;
+    }
+};
+
+bool is_legal_root_move(MoveWord m) {
+    search_ply = 0;
+    generate_moves();
+    for (int i = ply_list_start[0]; i < ply_list_end[0]; ++i)
+        if (move_stack[i].move == m) return try_move(m) == 1;
+    return false;
+}
+
+}  // namespace
+
+TEST(AlphaBeta, MateInOneScoresOnlyFromDepthTwo) {
+    // Back-rank mate: Ra8#.
+    ASSERT_EQ(book::parse_fen("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1"), 1);
+    const Snapshot before = Snapshot::take();
+    const int depth_one = search_root(1);
+    EXPECT_LT(depth_one, 1000);  // the mated position is a horizon node
+    for (int depth : {2, 3}) {
+        SCOPED_TRACE(depth);
+        search::tt_clear();
+        EXPECT_EQ(search_root(depth), search::MATE_SCORE - 1);
+        EXPECT_STREQ(move_to_text(search::pv_table[0][0]), "a1a8");
+        before.expect_unchanged();
+    }
+    reset_game();
+}
+
+TEST(AlphaBeta, RootWithoutLegalMoves) {
+    struct Case {
+        const char* fen;
+        int score;
+    };
+    const Case cases[] = {
+        {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", -search::MATE_SCORE},  // mated
+        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 0},                                                 // stalemate
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        ASSERT_EQ(book::parse_fen(c.fen), 1);
+        const Snapshot before = Snapshot::take();
+        EXPECT_EQ(search_root(3), c.score);
+        EXPECT_EQ(search::pv_table[0][0], 0u);
+        EXPECT_EQ(search::pv_length[0], 0);
+        before.expect_unchanged();
+    }
+    reset_game();
+}
+
+TEST(AlphaBeta, FiftyMoveClockAtTheRootScoresZeroButKeepsTheMove) {
+    // A rook up: clearly winning with the clock at 98 (the replies stand at
+    // 99 and are searched normally), a draw at 100.
+    ASSERT_EQ(book::parse_fen("4k3/8/8/8/8/8/8/R3K3 w - - 98 80"), 1);
+    EXPECT_GT(search_root(2), 300);
+    ASSERT_EQ(book::parse_fen("4k3/8/8/8/8/8/8/R3K3 w - - 100 80"), 1);
+    const Snapshot before = Snapshot::take();
+    EXPECT_EQ(search_root(2), 0);
+    EXPECT_NE(search::pv_table[0][0], 0u);
+    EXPECT_TRUE(is_legal_root_move(search::pv_table[0][0]));
+    before.expect_unchanged();
+    reset_game();
+}
+
+TEST(CaptureSearch, CapZeroReturnsTheStaticScoreWhateverTheWindow) {
+    ASSERT_EQ(book::parse_fen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"), 1);
+    const int e = eval::evaluate_position();
+    ASSERT_EQ(e, 535);
+    search::qnode_count = 0;
+    search::max_qdepth = 0;
+    search_ply = 0;
+    EXPECT_EQ(search::capture_search(-100, 100, 0), e);
+    EXPECT_EQ(search::qnode_count, 1u);
+    EXPECT_EQ(search::max_qdepth, 0);
+    // With depth left the same node stands pat and fails hard at beta.
+    EXPECT_EQ(search::capture_search(-100, 100, search::CAPTURE_DEPTH_CAP), 100);
+    // Below alpha the stand-pat value is returned as it is.
+    EXPECT_EQ(search::capture_search(-1000, 1000, search::CAPTURE_DEPTH_CAP), e);
+    reset_game();
+}
+
+TEST(CaptureSearch, ResolvesAHangingPiece) {
+    // White to move wins the undefended d5 queen: 900 more than standing pat.
+    ASSERT_EQ(book::parse_fen("4k3/8/8/3q4/8/8/8/3QK3 w - - 0 1"), 1);
+    const int stand_pat = eval::evaluate_position();
+    search_ply = 0;
+    search::max_qdepth = 0;
+    const Snapshot before = Snapshot::take();
+    const int v = search::capture_search(-search::SEARCH_WINDOW, search::SEARCH_WINDOW, search::CAPTURE_DEPTH_CAP);
+    EXPECT_GT(v, stand_pat + 800);
+    EXPECT_EQ(search::max_qdepth, 1);
+    before.expect_unchanged();
+    reset_game();
+}
+
+TEST(Driver, DeadlineStopsTheSearchAndRestoresThePosition) {
+    DriverSettings keep;
+    load_bench_position();
+    search::tt_clear();
+    search::time_budget_ms = 50;
+    search::depth_limit = 64;
+    search::use_book = false;
+    const Snapshot before = Snapshot::take();
+    const int64_t start = search::clock_ms();
+    search::choose_computer_move(search::OUTPUT_QUIET);
+    const int64_t elapsed = search::clock_ms() - start;
+    EXPECT_EQ(search::search_stopped, 1);
+    // Generous bound: the point is that the search ended near its deadline
+    // instead of running a 64-ply iteration.
+    EXPECT_LT(elapsed, 5000);
+    before.expect_unchanged();
+    const MoveWord m = search::pv_table[0][0];
+    ASSERT_NE(m, 0u);
+    EXPECT_TRUE(is_legal_root_move(m)) << move_to_text(m);
+    before.expect_unchanged();
+    reset_game();
+}
+
+TEST(Driver, FixedDepthSearchIsRepeatable) {
+    DriverSettings keep;
+    search::depth_limit = 3;
+    search::time_budget_ms = 1000000;
+    search::use_book = false;
+    load_bench_position();
+    search::tt_clear();
+    const Snapshot before = Snapshot::take();
+    search::choose_computer_move(search::OUTPUT_QUIET);
+    const MoveWord first = search::pv_table[0][0];
+    const uint64_t nodes = search::last_search_nodes;
+    before.expect_unchanged();
+    EXPECT_EQ(search::search_stopped, 0);
+    EXPECT_TRUE(is_legal_root_move(first));
+    search::tt_clear();
+    search::choose_computer_move(search::OUTPUT_QUIET);
+    EXPECT_EQ(search::pv_table[0][0], first);
+    EXPECT_EQ(search::last_search_nodes, nodes);
+    reset_game();
+}
+
+TEST(Driver, BookIsAskedUpToGamePlyTwenty) {
+    DriverSettings keep;
+    search::depth_limit = 1;
+    search::time_budget_ms = 1000000;
+    search::use_book = true;
+
+    // Black's position after the benchmark set-up and g1h1 (game ply 21),
+    // and White's benchmark position itself (game ply 20).
+    load_bench_position();
+    const uint64_t key_at_20 = hash_key;
+    const MoveWord knight_e4 = find_coordinate_move("g5e4");  // not the search's choice
+    ASSERT_NE(knight_e4, 0u);
+    ASSERT_TRUE(apply_move(find_coordinate_move("g1h1")));
+    search_ply = 0;
+    const uint64_t key_at_21 = hash_key;
+    const MoveWord rook_a8 = find_coordinate_move("b8a8");
+    ASSERT_NE(rook_a8, 0u);
+
+    BookTableGuard keep_book;
+    book::BookEntry entries[3] = {{key_at_20, knight_e4}, {key_at_21, rook_a8}, {0, 0}};
+    book::book_table = entries;
+    book::book_size = book::book_table_entries = 3;
+
+    EXPECT_EQ(game_ply, 21);
+    search::choose_computer_move(search::OUTPUT_QUIET);
+    EXPECT_NE(search::last_search_nodes, 0u);  // searched, book not asked
+    EXPECT_NE(search::pv_table[0][0], rook_a8);
+
+    retract_move();
+    search_ply = 0;
+    ASSERT_EQ(game_ply, 20);
+    search::choose_computer_move(search::OUTPUT_QUIET);
+    EXPECT_EQ(search::pv_table[0][0], knight_e4);
+    EXPECT_EQ(search::last_search_nodes, 0u);
+    EXPECT_EQ(hash_key, key_at_20);
+
+    reset_game();
+}
