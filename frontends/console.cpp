@@ -170,6 +170,10 @@ void start_up() {
 
 int run_console() {
     start_up();
+    return console_loop();
+}
+
+int console_loop() {
     int computer_side = NO_COLOR;
     std::string word;
     for (;;) {

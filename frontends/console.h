@@ -10,6 +10,10 @@ constexpr const char* BUILD_DATE = "Sept 03, 2011";
 // Banner, settings, tables, keys, first game, book. Exits with status 1 when
 // a table cannot be allocated.
 void start_up();
+// start_up(), then console_loop().
 int run_console();
+// The prompt loop alone, from a fresh computer_side (none); returns 0 on
+// "exit". Fuzz targets run it repeatedly after one start_up().
+int console_loop();
 
 }  // namespace frontends

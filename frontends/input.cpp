@@ -32,7 +32,10 @@ bool read_line(std::string& line) {
     return any;
 }
 
+void (*session_end_hook)() = nullptr;
+
 void end_of_input() {
+    if (session_end_hook != nullptr) session_end_hook();
     std::fflush(stdout);
     std::exit(0);
 }

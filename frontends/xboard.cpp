@@ -200,8 +200,7 @@ void run_xboard_protocol() {
             std::printf("tellics say Thanks for playing me!\n");
             flush();
         } else if (word == "quit") {
-            flush();
-            std::exit(0);
+            end_of_input();
         } else if (word == "force") {
             computer_side = NO_COLOR;
         } else if (word == "white") {

@@ -1,6 +1,7 @@
 #include "search/driver.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -21,6 +22,8 @@ int64_t search_start_ms = 0;
 bool use_book = true;
 uint64_t last_search_nodes = 0;
 int last_search_score = 0;
+int depth_ceiling = MAX_SEARCH_DEPTH;
+int64_t time_ceiling_ms = INT64_MAX;
 
 namespace {
 
@@ -79,7 +82,7 @@ void choose_computer_move(int mode) {
 
     // 2. Clock
     search_start_ms = clock_ms();
-    search_deadline_ms = search_start_ms + time_budget_ms;
+    search_deadline_ms = search_start_ms + (time_budget_ms < time_ceiling_ms ? time_budget_ms : time_ceiling_ms);
     int64_t t_prev = search_start_ms;
 
     // 3. Book
@@ -99,7 +102,8 @@ void choose_computer_move(int mode) {
 
     // 4. Iterative deepening
     const int root_ply = search_ply;
-    const int deepest = depth_limit < MAX_SEARCH_DEPTH ? depth_limit : MAX_SEARCH_DEPTH;
+    int deepest = depth_limit < MAX_SEARCH_DEPTH ? depth_limit : MAX_SEARCH_DEPTH;
+    if (deepest > depth_ceiling) deepest = depth_ceiling;
     int finished = 0;
     uint64_t total_nodes = 0, total_qnodes = 0;
     try {

@@ -23,6 +23,13 @@ extern bool use_book;
 extern uint64_t last_search_nodes;
 extern int last_search_score;
 
+// Ceilings on every search, whatever depth_limit and time_budget_ms say.
+// They are at their widest in the engine (MAX_SEARCH_DEPTH iterations, no
+// time ceiling); the fuzz targets lower them so that a fuzzed "sd 40" or
+// "st 999" stays quick.
+extern int depth_ceiling;
+extern int64_t time_ceiling_ms;
+
 void choose_computer_move(int mode);
 int64_t clock_ms();
 
