@@ -1,0 +1,83 @@
+// Perft: leaf counts of the legal move tree of the six well-known test
+// positions, at depths that keep this test quick even under sanitizers.
+//
+// SORRELGRANGE_SLOW_PERFT=1 also runs the deeper published counts (minutes):
+//   initial   d5 4865609     d6 119060324
+//   kiwipete  d4 4085603     d5 193690690
+//   pos 3     d5 674624      d6 11030083
+//   pos 4     d4 422333      d5 15833292
+//   pos 5     d4 2103487     d5 89941194
+//   pos 6     d4 3894594     d5 164075551
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "book/fen.h"
+#include "core/hash.h"
+#include "core/makemove.h"
+#include "core/movegen.h"
+#include "core/position.h"
+
+using namespace core;
+
+namespace {
+
+uint64_t perft(int depth) {
+    if (depth == 0) return 1;
+    generate_moves();
+    const int p = search_ply;
+    uint64_t nodes = 0;
+    for (int i = ply_list_start[p]; i < ply_list_end[p]; ++i) {
+        if (!apply_move(move_stack[i].move)) continue;
+        nodes += perft(depth - 1);
+        retract_move();
+    }
+    return nodes;
+}
+
+struct PerftCase {
+    const char* name;
+    const char* fen;
+    std::vector<uint64_t> counts;       // depth 1, 2, ...
+    std::vector<uint64_t> slow_counts;  // the depths after those
+};
+
+const PerftCase CASES[] = {
+    {"initial", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", {20, 400, 8902, 197281},
+     {4865609, 119060324}},
+    {"kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", {48, 2039, 97862},
+     {4085603, 193690690}},
+    {"position 3", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", {14, 191, 2812, 43238}, {674624, 11030083}},
+    {"position 4", "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", {6, 264, 9467},
+     {422333, 15833292}},
+    {"position 4 mirrored", "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1", {6, 264, 9467},
+     {422333, 15833292}},
+    {"position 5", "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", {44, 1486, 62379},
+     {2103487, 89941194}},
+    {"position 6", "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", {46, 2079, 89890},
+     {3894594, 164075551}},
+};
+
+TEST(Perft, PublicPositions) {
+    const bool slow = std::getenv("SORRELGRANGE_SLOW_PERFT") != nullptr;
+    for (const PerftCase& c : CASES) {
+        ASSERT_EQ(book::parse_fen(c.fen), 1) << c.name;
+        const uint64_t key = hash_key;
+        const auto cells = board;
+        std::vector<uint64_t> counts = c.counts;
+        if (slow) counts.insert(counts.end(), c.slow_counts.begin(), c.slow_counts.end());
+        for (size_t d = 0; d < counts.size(); ++d) {
+            search_ply = 0;
+            EXPECT_EQ(perft(int(d) + 1), counts[d]) << c.name << " depth " << d + 1;
+            EXPECT_EQ(search_ply, 0);
+            EXPECT_EQ(hash_key, key) << c.name;
+            EXPECT_EQ(std::memcmp(cells.data(), board.data(), sizeof cells), 0) << c.name;
+        }
+    }
+    reset_game();
+}
+
+}  // namespace
