@@ -20,14 +20,19 @@ bool pawn_can_move(int sq, int color) { return color == WHITE ? sq < 56 : sq >= 
 // leaves it on.
 void add_en_passant() {
     const int e = ep_square;
+    // Only over an empty square, with the pawn that passed it behind: FEN
+    // text and board edits can name an ep_square without either, and taking
+    // such a move back would conjure a pawn or lose a piece.
     if (side_to_move == WHITE) {
         if (e < 40 || e > 47) return;
+        if (!cell_empty(e) || board[e - 8].kind != PAWN || board[e - 8].color != BLACK) return;
         if (file_of(e) > 0 && board[e - 9].kind == PAWN && board[e - 9].color == WHITE)
             add_move(e - 9, e, MOVE_CAPTURE | MOVE_EN_PASSANT | MOVE_PAWN);
         if (file_of(e) < 7 && board[e - 7].kind == PAWN && board[e - 7].color == WHITE)
             add_move(e - 7, e, MOVE_CAPTURE | MOVE_EN_PASSANT | MOVE_PAWN);
     } else {
         if (e < 16 || e > 23) return;
+        if (!cell_empty(e) || board[e + 8].kind != PAWN || board[e + 8].color != WHITE) return;
         if (file_of(e) > 0 && board[e + 7].kind == PAWN && board[e + 7].color == BLACK)
             add_move(e + 7, e, MOVE_CAPTURE | MOVE_EN_PASSANT | MOVE_PAWN);
         if (file_of(e) < 7 && board[e + 9].kind == PAWN && board[e + 9].color == BLACK)

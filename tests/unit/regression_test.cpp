@@ -1,0 +1,103 @@
+// Cases found by the fuzz targets (fuzz/), kept so the faults stay fixed.
+// Each test sets up the position it needs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "book/fen.h"
+#include "core/hash.h"
+#include "core/makemove.h"
+#include "core/movegen.h"
+#include "core/movetext.h"
+#include "core/position.h"
+
+using namespace core;
+
+namespace {
+
+struct State {
+    std::array<BoardCell, 64> cells;
+    int side, castle, ep, fifty, ply;
+    uint64_t key;
+};
+
+State state() { return {board, side_to_move, castle_rights, ep_square, fifty_clock, game_ply, hash_key}; }
+
+bool same(const State& a, const State& b) {
+    for (int sq = 0; sq < 64; ++sq)
+        if (a.cells[sq].kind != b.cells[sq].kind || a.cells[sq].color != b.cells[sq].color) return false;
+    return a.side == b.side && a.castle == b.castle && a.ep == b.ep && a.fifty == b.fifty && a.ply == b.ply &&
+           a.key == b.key;
+}
+
+// Every generated move made (when legal) and taken back leaves the position
+// exactly as it was.
+void expect_round_trips(const char* fen) {
+    ASSERT_EQ(book::parse_fen(fen), 1) << fen;
+    const State before = state();
+    search_ply = 0;
+    generate_moves();
+    std::vector<MoveWord> list;
+    for (int i = ply_list_start[0]; i < ply_list_end[0]; ++i) list.push_back(move_stack[i].move);
+    for (MoveWord m : list) {
+        if (apply_move(m)) {
+            EXPECT_EQ(hash_key, compute_hash()) << fen << " " << move_to_text(m);
+            retract_move();
+        }
+        EXPECT_TRUE(same(state(), before)) << fen << " after " << move_to_text(m);
+        EXPECT_TRUE(position_is_consistent()) << fen << " after " << move_to_text(m);
+    }
+    search_ply = 0;
+}
+
+bool generated_en_passant(const std::string& text) {
+    search_ply = 0;
+    generate_moves();
+    for (int i = ply_list_start[0]; i < ply_list_end[0]; ++i) {
+        const MoveWord m = move_stack[i].move;
+        if ((move_flags(m) & MOVE_EN_PASSANT) && text == move_to_text(m)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// A FEN en-passant field with no pawn behind the square (or a piece on it)
+// gave an en-passant capture whose take-back put a pawn of the other side
+// on the board, or lost the piece on the square.
+TEST(Regression, EnPassantOnlyWithThePawnThatPassed) {
+    struct Case {
+        const char* fen;
+        const char* capture;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1", "d5e6", true},
+        {"4k3/8/8/3P4/8/8/8/4K3 w - e6 0 1", "d5e6", false},      // nothing on e5
+        {"4k3/8/4n3/3Pp3/8/8/8/4K3 w - e6 0 1", "d5e6", false},   // e6 occupied: a plain capture
+        {"4k3/8/8/3PP3/8/8/8/4K3 w - e6 0 1", "d5e6", false},     // own pawn on e5
+        {"4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", "d4e3", true},
+        {"4k3/8/8/8/3p4/8/8/4K3 b - e3 0 1", "d4e3", false},
+        {"4k3/8/8/8/3pN3/8/8/4K3 b - e3 0 1", "d4e3", false},     // a knight, not a pawn
+        {"r3k2r/pPpp1ppp/8/3P4/8/PPP2PpP/R3K2R/8 w KQkq e6 0 1", "d5e6", false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(book::parse_fen(c.fen), 1) << c.fen;
+        EXPECT_EQ(generated_en_passant(c.capture), c.expected) << c.fen;
+        expect_round_trips(c.fen);
+    }
+}
+
+// The same through a board edit after a real double push: the pawn that
+// passed is replaced by a knight; taking the capture back must not bring a
+// pawn back instead of it.
+TEST(Regression, EnPassantAfterAnEditOfThePassedPawn) {
+    ASSERT_EQ(book::parse_fen("4k3/4p3/8/3P4/8/8/8/4K3 b - - 0 1"), 1);
+    ASSERT_EQ(apply_move(find_coordinate_move("e7e5")), 1u);
+    search_ply = 0;
+    ASSERT_EQ(ep_square, 44);
+    ASSERT_EQ(edit_square("N@e5"), 1);
+    EXPECT_FALSE(generated_en_passant("d5e6"));
+    reset_game();
+}
