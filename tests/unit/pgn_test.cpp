@@ -187,6 +187,32 @@ TEST_F(PgnCompile, IllegalMoveEndsTheGame) {
     expect_summary(printed_, 2);
 }
 
+TEST_F(PgnCompile, OverlongMoveWordIsCut) {
+    // Cut to 23 characters the word still names no square: the game ends there.
+    ASSERT_EQ(compile("[Event \"a\"]\n1. e4 " + std::string(300, 'N') + " 2. d4 *\n[Event \"b\"]\n1. c4 *\n", 40), 1);
+    EXPECT_EQ(read("book.srg"), expected_book({{"e2e4"}, {"c2c4"}}));
+    expect_summary(printed_, 2, "ERROR!!! PGN file is ill-formed!\n");
+}
+
+TEST_F(PgnCompile, GameStopsAtTheUndoStackLimit) {
+    // 420 full moves of knights going out and back: the first 800 half-moves
+    // are taken, then the game ends; the next game is read as usual.
+    const char* cycle[4][2] = {{"Nf3", "g1f3"}, {"Nf6", "g8f6"}, {"Ng1", "f3g1"}, {"Ng8", "f6g8"}};
+    std::string pgn = "[Event \"long\"]\n";
+    std::vector<const char*> moves;
+    for (int ply = 0; ply < 840; ++ply) {
+        if (ply % 2 == 0) pgn += std::to_string(ply / 2 + 1) + ". ";
+        pgn += std::string(cycle[ply % 4][0]) + (ply % 10 == 9 ? "\n" : " ");
+        if (ply < core::GAME_PLY_LIMIT) moves.push_back(cycle[ply % 4][1]);
+    }
+    pgn += "1/2-1/2\n[Event \"short\"]\n1. e4 *\n";
+    ASSERT_EQ(compile(pgn, 2000), 1);
+    const std::string book = read("book.srg");
+    EXPECT_EQ(book.size(), 23u + 16 * 801);
+    EXPECT_EQ(book, expected_book({moves, {"e2e4"}}));
+    expect_summary(printed_, 2);
+}
+
 TEST_F(PgnCompile, EndOfInputInsideAGame) {
     // The last word has no separator after it, so it is never taken; the game counts.
     ASSERT_EQ(compile("[Event \"a\"]\n1. e4 e5", 40), 1);
