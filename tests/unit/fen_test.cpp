@@ -1,0 +1,271 @@
+// Positions from FEN text and files: the fields, the readings of short or
+// odd records, and the records refused because they would leave the board
+// or the undo stack.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "book/fen.h"
+#include "core/hash.h"
+#include "core/position.h"
+#include "search/tt.h"
+
+using namespace core;
+
+namespace {
+
+constexpr uint64_t INITIAL_KEY = 87943689328544900ULL;
+const char* const INITIAL = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
+
+// The board as a FEN placement.
+std::string placement() {
+    std::string out;
+    for (int r = 7; r >= 0; --r) {
+        int gap = 0;
+        for (int f = 0; f < 8; ++f) {
+            const BoardCell c = board[r * 8 + f];
+            if (c.color == NO_COLOR) {
+                ++gap;
+                continue;
+            }
+            if (gap) out += char('0' + gap);
+            gap = 0;
+            out += piece_char(c);
+        }
+        if (gap) out += char('0' + gap);
+        if (r) out += '/';
+    }
+    return out;
+}
+
+bool board_empty() {
+    for (const BoardCell& c : board)
+        if (c.kind != EMPTY || c.color != NO_COLOR) return false;
+    return true;
+}
+
+struct Accepted {
+    const char* fen;
+    const char* placement;
+    int side, rights, ep, fifty, ply;
+};
+
+const Accepted ACCEPTED[] = {
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", INITIAL, WHITE, 15, NO_SQUARE, 0, 0},
+    {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR",
+     BLACK, 15, 20, 0, 0},
+    {"rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 2", "rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR",
+     WHITE, 15, 43, 0, 1},
+    {"4k3/8/8/8/8/8/8/4K3 w - - 0 30", "4k3/8/8/8/8/8/8/4K3", WHITE, 0, NO_SQUARE, 0, 29},
+    {"4k3/8/8/8/8/8/8/4K3 b - - 37 60", "4k3/8/8/8/8/8/8/4K3", BLACK, 0, NO_SQUARE, 37, 59},
+    {"4k3/8/8/8/8/8/8/4K3 w - - 0 800", "4k3/8/8/8/8/8/8/4K3", WHITE, 0, NO_SQUARE, 0, 799},
+    // Castling letters in any order; anything else in the field is ignored.
+    {"r3k2r/8/8/8/8/8/8/R3K2R w qkQK - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R", WHITE, 15, NO_SQUARE, 0, 0},
+    {"r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R", WHITE, 0, NO_SQUARE, 0, 0},
+    {"r3k2r/8/8/8/8/8/8/R3K2R w Kq - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R", WHITE, 9, NO_SQUARE, 0, 0},
+    {"r3k2r/8/8/8/8/8/8/R3K2R w Qk - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R", WHITE, 6, NO_SQUARE, 0, 0},
+    {"r3k2r/8/8/8/8/8/8/R3K2R w -k-Z - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R", WHITE, 4, NO_SQUARE, 0, 0},
+    {"4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1", "4k3/8/8/8/8/8/8/4K3", WHITE, 15, NO_SQUARE, 0, 0},  // not checked
+    // Side: "w" first is White, anything else Black.
+    {"4k3/8/8/8/8/8/8/4K3 white - - 0 1", "4k3/8/8/8/8/8/8/4K3", WHITE, 0, NO_SQUARE, 0, 0},
+    {"4k3/8/8/8/8/8/8/4K3 W - - 0 1", "4k3/8/8/8/8/8/8/4K3", BLACK, 0, NO_SQUARE, 0, 0},
+    {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", "4k3/8/8/8/8/8/8/4K3", BLACK, 0, NO_SQUARE, 0, 0},
+    // Fields missing or zero.
+    {"4k3/8/8/8/8/8/8/4K3 w - - 0 0", "4k3/8/8/8/8/8/8/4K3", WHITE, 0, NO_SQUARE, 0, 0},
+    {"4k3/8/8/8/8/8/8/4K3 b - - 12", "4k3/8/8/8/8/8/8/4K3", BLACK, 0, NO_SQUARE, 12, 0},
+    {"4k3/8/8/8/8/8/8/4K3 b KQ e3", "4k3/8/8/8/8/8/8/4K3", BLACK, 3, 20, 0, 0},
+    {"4k3/8/8/8/8/8/8/4K3 b Kk", "4k3/8/8/8/8/8/8/4K3", BLACK, 5, NO_SQUARE, 0, 0},
+    {"4k3/8/8/8/8/8/8/4K3 b", "4k3/8/8/8/8/8/8/4K3", BLACK, 0, NO_SQUARE, 0, 0},
+    {"4k3/8/8/8/8/8/8/4K3", "4k3/8/8/8/8/8/8/4K3", WHITE, 0, NO_SQUARE, 0, 0},
+    {"4k3/8/8/8/8/8/8/4K3 w - - x 5", "4k3/8/8/8/8/8/8/4K3", WHITE, 0, NO_SQUARE, 0, 0},
+    // The half-move clock is held within 0..9999.
+    {"4k3/8/8/8/8/8/8/4K3 w - - -5 1", "4k3/8/8/8/8/8/8/4K3", WHITE, 0, NO_SQUARE, 0, 0},
+    {"4k3/8/8/8/8/8/8/4K3 w - - 12345 1", "4k3/8/8/8/8/8/8/4K3", WHITE, 0, NO_SQUARE, 9999, 0},
+    {"4k3/8/8/8/8/8/8/4K3 w - - 9999 1", "4k3/8/8/8/8/8/8/4K3", WHITE, 0, NO_SQUARE, 9999, 0},
+    // The en-passant field's first two characters name the square.
+    {"4k3/8/8/8/8/8/8/4K3 w - e3xyz 0 1", "4k3/8/8/8/8/8/8/4K3", WHITE, 0, 20, 0, 0},
+    {"4k3/8/8/8/8/8/8/4K3 w - a1 0 1", "4k3/8/8/8/8/8/8/4K3", WHITE, 0, 0, 0, 0},
+    {"4k3/8/8/8/8/8/8/4K3 w - h8 0 1", "4k3/8/8/8/8/8/8/4K3", WHITE, 0, 63, 0, 0},
+    // An unknown letter leaves its square empty and moves one file on.
+    {"kxr5/8/8/8/8/8/8/K7 w - - 0 1", "k1r5/8/8/8/8/8/8/K7", WHITE, 0, NO_SQUARE, 0, 0},
+    {"k6X/8/8/8/8/8/8/K7 w - - 0 1", "k7/8/8/8/8/8/8/K7", WHITE, 0, NO_SQUARE, 0, 0},
+    // Short ranks and a short board are read as far as they go.
+    {"k/8/8/K w - - 0 1", "k7/8/8/K7/8/8/8/8", WHITE, 0, NO_SQUARE, 0, 0},
+    {"rnbqkbnr0/8/8/8/8/8/8/4K3 w - - 0 1", "rnbqkbnr/8/8/8/8/8/8/4K3", WHITE, 0, NO_SQUARE, 0, 0},
+    // Any whitespace ends a field.
+    {"4k3/8/8/8/8/8/8/4K3\tb\tK\t-\t3\t4", "4k3/8/8/8/8/8/8/4K3", BLACK, 1, NO_SQUARE, 3, 3},
+    {"4k3/8/8/8/8/8/8/4K3\nb K - 3 4\n", "4k3/8/8/8/8/8/8/4K3", BLACK, 1, NO_SQUARE, 3, 3},
+    {"4k3/8/8/8/8/8/8/4K3   b   K   -   3   4   trailing words 7 8", "4k3/8/8/8/8/8/8/4K3", BLACK, 1, NO_SQUARE, 3, 3},
+    // Buffers at their limits: 23 characters of side, 15 of castling and en passant.
+    {"4k3/8/8/8/8/8/8/4K3 wwwwwwwwwwwwwwwwwwwwwww KQkqKQkqKQkqKQk e3xxxxxxxxxxxxx 0 1", "4k3/8/8/8/8/8/8/4K3", WHITE,
+     15, 20, 0, 0},
+};
+
+TEST(ParseFen, AcceptedRecords) {
+    for (const Accepted& c : ACCEPTED) {
+        search_ply = 7;
+        ASSERT_EQ(book::parse_fen(c.fen), 1) << c.fen;
+        EXPECT_EQ(placement(), c.placement) << c.fen;
+        EXPECT_EQ(side_to_move, c.side) << c.fen;
+        EXPECT_EQ(opponent, c.side ^ 1) << c.fen;
+        EXPECT_EQ(castle_rights, c.rights) << c.fen;
+        EXPECT_EQ(ep_square, c.ep) << c.fen;
+        EXPECT_EQ(fifty_clock, c.fifty) << c.fen;
+        EXPECT_EQ(game_ply, c.ply) << c.fen;
+        EXPECT_EQ(history_floor, c.ply) << c.fen;
+        EXPECT_EQ(search_ply, 0) << c.fen;
+        EXPECT_EQ(hash_key, compute_hash()) << c.fen;
+        EXPECT_TRUE(position_is_consistent()) << c.fen;
+    }
+    reset_game();
+}
+
+TEST(ParseFen, KeysOfKnownPositions) {
+    ASSERT_EQ(book::parse_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), 1);
+    const auto loaded = board;
+    EXPECT_EQ(hash_key, INITIAL_KEY);
+    reset_game();
+    EXPECT_EQ(hash_key, INITIAL_KEY);
+    for (int s = 0; s < 64; ++s) {
+        EXPECT_EQ(loaded[s].kind, board[s].kind) << s;
+        EXPECT_EQ(loaded[s].color, board[s].color) << s;
+    }
+    ASSERT_EQ(book::parse_fen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"), 1);
+    EXPECT_EQ(hash_key, 3426749080710797859ULL);
+    reset_game();
+}
+
+TEST(ParseFen, ClearsTheTable) {
+    reset_game();
+    search::tt_store(0, 0, 321, search::BOUND_EXACT);
+    ASSERT_EQ(search::tt_probe(0), 321);
+    ASSERT_EQ(book::parse_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), 1);
+    EXPECT_EQ(search::tt_probe(0), search::TT_MISS);
+    reset_game();
+}
+
+const char* const REFUSED[] = {
+    "8/8/8/8/8/8/8/8/8 w - - 0 1",              // nine ranks
+    "8/8/8/8/8/8/8/8/k w - - 0 1",              // a piece on a ninth rank
+    "8/8/8/8/8/8/8/8/ w - - 0 1",               // a ninth rank, empty
+    "9/8/8/8/8/8/8/8 w - - 0 1",                // nine files by a digit
+    "ppppppppp/8/8/8/8/8/8/8 w - - 0 1",        // nine files by pieces
+    "7k1/8/8/8/8/8/8/K7 w - - 0 1",             // eight files and one more
+    "44p/8/8/8/8/8/8/K7 w - - 0 1",             // digits then a piece beyond h
+    "72/8/8/8/8/8/8/K7 w - - 0 1",              // digits adding up to nine
+    "k9999999999999999999/8/8/8/8/8/8/K7 w - - 0 1",  // digits running far off
+    "4k3/8/8/8/8/8/8/4K3 w - z9 0 1",           // en passant naming no square
+    "4k3/8/8/8/8/8/8/4K3 w - e 0 1",
+    "4k3/8/8/8/8/8/8/4K3 w - e9 0 1",
+    "4k3/8/8/8/8/8/8/4K3 w - i3 0 1",
+    "4k3/8/8/8/8/8/8/4K3 w - 33 0 1",
+    "4k3/8/8/8/8/8/8/4K3 w - E3 0 1",
+    "4k3/8/8/8/8/8/8/4K3 w - - 0 801",          // beyond the game's 800 half-moves
+    "4k3/8/8/8/8/8/8/4K3 w - - 0 99999999999",
+    "4k3/8/8/8/8/8/8/4K3 wwwwwwwwwwwwwwwwwwwwwwww - - 0 1",   // side: 24 characters
+    "4k3/8/8/8/8/8/8/4K3 w KQkqKQkqKQkqKQkq - 0 1",           // castling: 16
+    "4k3/8/8/8/8/8/8/4K3 w - e3xxxxxxxxxxxxxx 0 1",           // en passant: 16
+};
+
+TEST(ParseFen, RefusedRecordsLeaveAnEmptyBoard) {
+    for (const char* fen : REFUSED) {
+        reset_game();
+        EXPECT_EQ(book::parse_fen(fen), 0) << fen;
+        EXPECT_TRUE(board_empty()) << fen;
+        EXPECT_EQ(game_ply, 0) << fen;
+        EXPECT_EQ(history_floor, 0) << fen;
+        EXPECT_TRUE(ep_square == NO_SQUARE) << fen;
+        EXPECT_TRUE(position_is_consistent()) << fen;
+    }
+    reset_game();
+}
+
+class FenFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/fen_test_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        for (const std::string& f : files_) std::remove(f.c_str());
+        rmdir(dir_.c_str());
+        reset_game();
+    }
+    std::string write(const std::string& name, const std::string& content) {
+        const std::string path = dir_ + "/" + name;
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        EXPECT_NE(f, nullptr);
+        std::fwrite(content.data(), 1, content.size(), f);
+        std::fclose(f);
+        files_.push_back(path);
+        return path;
+    }
+    std::string dir_;
+    std::vector<std::string> files_;
+};
+
+TEST_F(FenFiles, LoadsTheFirstRecord) {
+    const std::string path = write("two.fen",
+                                   "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n"
+                                   "4k3/8/8/8/8/8/8/4K3 w - - 0 30\n");
+    ASSERT_EQ(book::load_fen_file(path.c_str()), 1);
+    EXPECT_EQ(placement(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR");
+    EXPECT_EQ(side_to_move, BLACK);
+    EXPECT_EQ(ep_square, 20);
+    EXPECT_EQ(game_ply, 0);
+    EXPECT_EQ(hash_key, 3426749080710797859ULL);
+}
+
+TEST_F(FenFiles, ReadsOnlyTheFirst256Bytes) {
+    // The full-move number "12" straddles byte 256: only its "1" is read.
+    std::string text = "4k3/8/8/8/8/8/8/4K3 w - - 0";
+    text.resize(255, ' ');
+    text += "12\n";
+    ASSERT_EQ(text.find("12"), 255u);
+    ASSERT_EQ(book::load_fen_file(write("long.fen", text).c_str()), 1);
+    EXPECT_EQ(game_ply, 0);
+    EXPECT_EQ(placement(), "4k3/8/8/8/8/8/8/4K3");
+
+    // One byte earlier, the whole number lies inside.
+    std::string inside = "4k3/8/8/8/8/8/8/4K3 w - - 0";
+    inside.resize(254, ' ');
+    inside += "12\n";
+    ASSERT_EQ(book::load_fen_file(write("inside.fen", inside).c_str()), 1);
+    EXPECT_EQ(game_ply, 11);
+
+    // A long file with a record at its start.
+    std::string big = "r3k2r/8/8/8/8/8/8/R3K2R b Kq - 5 9\n";
+    big += std::string(5000, 'x');
+    ASSERT_EQ(book::load_fen_file(write("big.fen", big).c_str()), 1);
+    EXPECT_EQ(castle_rights, 9);
+    EXPECT_EQ(fifty_clock, 5);
+    EXPECT_EQ(game_ply, 8);
+}
+
+TEST_F(FenFiles, MissingFileEmptiesTheBoard) {
+    reset_game();
+    EXPECT_EQ(book::load_fen_file((dir_ + "/no-such.fen").c_str()), 0);
+    EXPECT_TRUE(board_empty());
+    EXPECT_EQ(side_to_move, WHITE);
+    EXPECT_EQ(castle_rights, 15);
+    EXPECT_EQ(game_ply, 0);
+    EXPECT_EQ(hash_key, INITIAL_KEY);  // not recomputed for the empty board
+}
+
+TEST_F(FenFiles, RefusedRecordAndEmptyFile) {
+    EXPECT_EQ(book::load_fen_file(write("bad.fen", "9/8/8/8/8/8/8/8 w - - 0 1\n").c_str()), 0);
+    EXPECT_TRUE(board_empty());
+    // An empty file is read as an empty placement with every field missing.
+    EXPECT_EQ(book::load_fen_file(write("empty.fen", "").c_str()), 1);
+    EXPECT_TRUE(board_empty());
+    EXPECT_EQ(side_to_move, WHITE);
+    EXPECT_EQ(castle_rights, 0);
+    EXPECT_EQ(game_ply, 0);
+}
+
+}  // namespace
