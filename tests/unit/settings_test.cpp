@@ -83,6 +83,8 @@ TEST_F(Settings, Files) {
         {"Size # of the\n#TRANSPOSITION_TABLE_MEMORY_MB 64\n", 64, "iccf10k.srg"},
         {"A # sign\n#OPENING_BOOK_FILENAME lost.srg\n#TRANSPOSITION_TABLE_MEMORY_MB 2\n", 2, "iccf10k.srg"},
         {"#\nTRANSPOSITION_TABLE_MEMORY_MB\n\n  12\n", 12, "iccf10k.srg"},
+        {"size:#TRANSPOSITION_TABLE_MEMORY_MB 5\n", 5, "iccf10k.srg"},
+        {"##TRANSPOSITION_TABLE_MEMORY_MB 64\n", 4, "iccf10k.srg"},
         {"#OPENING_BOOK_FILENAME\tTabbed.srg trailing words\n", 4, "Tabbed.srg"},
         // The size is the value's leading digits
         {"#TRANSPOSITION_TABLE_MEMORY_MB 32MB\n", 32, "iccf10k.srg"},
