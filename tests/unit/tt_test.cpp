@@ -1,0 +1,178 @@
+// The transposition table: sizing, store and probe with the ply stamp rule,
+// one slot per key, the counters and the "cross" distribution.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/position.h"
+#include "search/tt.h"
+
+using namespace search;
+
+namespace {
+
+std::string captured(void (*f)()) {
+    ::testing::internal::CaptureStdout();
+    f();
+    return ::testing::internal::GetCapturedStdout();
+}
+
+// The environment runs every test with a 1 MB table; a test that resizes it
+// puts that back.
+void reallocate(int megabytes) {
+    tt_free();
+    tt_megabytes = megabytes;
+    tt_allocate();
+}
+
+TEST(TranspositionTable, Sizing) {
+    ASSERT_EQ(tt_entry_count, 31250);
+    ::testing::internal::CaptureStdout();
+    reallocate(4);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "Transposition table memory freed.\n"
+              "Transposition table memory allocated.\n"
+              "Table size: 125000\tTable memory footprint: 4 MB\n");
+    EXPECT_EQ(tt_entry_count, 125000);
+    EXPECT_NE(tt_entries, nullptr);
+    tt_clear();
+    ::testing::internal::CaptureStdout();
+    reallocate(1);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "Transposition table memory freed.\n"
+              "Transposition table memory allocated.\n"
+              "Table size: 31250\tTable memory footprint: 1 MB\n");
+    EXPECT_EQ(tt_entry_count, 31250);
+    tt_clear();
+    EXPECT_EQ(sizeof(TableEntry), 32u);
+}
+
+TEST(TranspositionTable, StoreAndProbeByStamp) {
+    tt_clear();
+    core::hash_key = 123456789;
+    const core::MoveWord move = core::make_move_word(12, 28, 0, 24);
+    tt_store(move, 10, -42, BOUND_EXACT);
+    const TableEntry& e = tt_entries[123456789 % 31250];
+    EXPECT_EQ(e.key, 123456789u);
+    EXPECT_EQ(e.ply_stamp, 10);
+    EXPECT_EQ(e.bound, BOUND_EXACT);
+    EXPECT_EQ(e.score, -42);
+    EXPECT_EQ(e.move, move);
+
+    EXPECT_EQ(tt_probe(10), -42);      // same ply
+    EXPECT_EQ(tt_probe(0), -42);       // met at a lower ply than stored
+    EXPECT_EQ(tt_probe(11), TT_MISS);  // one ply later
+    core::hash_key = 123456789 + 1;
+    EXPECT_EQ(tt_probe(0), TT_MISS);   // another position, another slot
+    core::hash_key = 123456789;
+
+    // Only exact bounds are used.
+    tt_store(0, 10, 7, 1);
+    EXPECT_EQ(tt_probe(10), TT_MISS);
+
+    // A store always replaces, whatever the old stamp.
+    tt_store(0, 10, 1, BOUND_EXACT);
+    tt_store(0, 3, 2, BOUND_EXACT);
+    EXPECT_EQ(tt_probe(3), 2);
+    EXPECT_EQ(tt_probe(10), TT_MISS);
+    core::reset_game();
+}
+
+TEST(TranspositionTable, SlotCollisionReplaces) {
+    tt_clear();
+    const uint64_t a = 5000, b = 5000 + 31250, c = 5000 + 2 * 31250, other = 5001;
+    core::hash_key = a;
+    tt_store(0, 4, 100, BOUND_EXACT);
+    core::hash_key = other;
+    tt_store(0, 4, 300, BOUND_EXACT);
+    core::hash_key = b;
+    EXPECT_EQ(tt_probe(4), TT_MISS);  // same slot, another key
+    tt_store(0, 4, 200, BOUND_EXACT);
+    EXPECT_EQ(tt_probe(4), 200);
+    core::hash_key = a;
+    EXPECT_EQ(tt_probe(4), TT_MISS);  // replaced
+    core::hash_key = c;
+    EXPECT_EQ(tt_probe(0), TT_MISS);
+    core::hash_key = other;
+    EXPECT_EQ(tt_probe(4), 300);      // the neighbouring slot is untouched
+    // Keys above 2^63 still take their unsigned remainder.
+    const uint64_t high = 0xFFFFFFFFFFFFFFFFULL;
+    core::hash_key = high;
+    tt_store(0, 1, 55, BOUND_EXACT);
+    EXPECT_EQ(tt_entries[high % 31250].score, 55);
+    EXPECT_EQ(tt_probe(1), 55);
+    core::reset_game();
+}
+
+TEST(TranspositionTable, CountersAndTheirReset) {
+    tt_clear();
+    tt_clear_stats();
+    EXPECT_EQ(captured(tt_print_stats), "TTablePeeks: 0, TTableHits: 0, TTableMisses: 0\n");
+    core::hash_key = 777;
+    tt_probe(0);                       // miss
+    tt_store(0, 5, 9, BOUND_EXACT);
+    tt_probe(5);                       // hit
+    tt_probe(6);                       // miss
+    EXPECT_EQ(tt_peeks, 3u);
+    EXPECT_EQ(tt_hits, 1u);
+    EXPECT_EQ(tt_misses, 2u);
+    EXPECT_EQ(tt_peeks, tt_hits + tt_misses);
+    tt_clear();  // the table, not the counters
+    tt_probe(5);
+    EXPECT_EQ(captured(tt_print_stats), "TTablePeeks: 4, TTableHits: 1, TTableMisses: 3\n");
+    tt_clear_stats();
+    EXPECT_EQ(tt_peeks, 0u);
+    EXPECT_EQ(tt_hits, 0u);
+    EXPECT_EQ(tt_misses, 0u);
+    core::reset_game();
+}
+
+TEST(TranspositionTable, DistributionOfAClearedTableAtPlyZero) {
+    core::reset_game();
+    core::hash_key = 99;
+    tt_store(0, 3, 1, BOUND_EXACT);
+    tt_clear();
+    ASSERT_EQ(core::game_ply, 0);
+    EXPECT_EQ(captured(tt_print_distribution),
+              "hply   0:          0     \n"
+              "hply   1:          0     hply   2:          0     hply   3:          0     \n"
+              "hply   4:          0     hply   5:          0     hply   6:          0     \n"
+              "hply   7:          0     hply   8:          0     hply   9:          0     \n"
+              "hply  10:          0     hply  11:          0     hply  12:          0     \n"
+              "hply  13:          0     hply  14:          0     hply  15:          0     \n"
+              "hply  16:          0     hply  17:          0     hply  18:          0     \n"
+              "hply  19:          0     "
+              "\nTotal entries: 0\tTable size: 31250\tTable memory footprint: 1 MB\n");
+    core::reset_game();
+}
+
+TEST(TranspositionTable, DistributionWindowAroundTheGamePly) {
+    tt_clear();
+    const struct {
+        uint64_t key;
+        int stamp;
+    } stores[] = {
+        {1, 4},    // below the window 5..44
+        {2, 5},    {3, 30}, {4, 30}, {5, 44},
+        {6, 45},   // at its end, not counted
+        {0, 10},   // key 0: an empty slot whatever its stamp
+    };
+    for (const auto& s : stores) {
+        core::hash_key = s.key;
+        tt_store(0, s.stamp, 0, BOUND_EXACT);
+    }
+    core::game_ply = 25;
+    const std::string out = captured(tt_print_distribution);
+    EXPECT_EQ(out.substr(0, out.find('\n') + 1), "hply   5:          1     hply   6:          0     \n");
+    EXPECT_NE(out.find("hply  30:          2     "), std::string::npos) << out;
+    EXPECT_NE(out.find("hply  10:          0     "), std::string::npos) << out;
+    EXPECT_NE(out.find("hply  42:          0     \nhply  43:          0     hply  44:          1     "
+                       "\nTotal entries: 4\tTable size: 31250\tTable memory footprint: 1 MB\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("hply   4"), std::string::npos) << out;
+    EXPECT_EQ(out.find("hply  45"), std::string::npos) << out;
+    core::reset_game();
+}
+
+}  // namespace
