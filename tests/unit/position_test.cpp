@@ -1,0 +1,231 @@
+// The set-ups that write the position from scratch, and the board edit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "core/hash.h"
+#include "core/makemove.h"
+#include "core/movetext.h"
+#include "core/position.h"
+#include "search/tt.h"
+
+using namespace core;
+
+namespace {
+
+constexpr uint64_t INITIAL_KEY = 87943689328544900ULL;
+const char* const INITIAL = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
+
+std::string placement() {
+    std::string out;
+    for (int r = 7; r >= 0; --r) {
+        int gap = 0;
+        for (int f = 0; f < 8; ++f) {
+            const BoardCell c = board[r * 8 + f];
+            if (c.color == NO_COLOR && c.kind == EMPTY) {
+                ++gap;
+                continue;
+            }
+            if (gap) out += char('0' + gap);
+            gap = 0;
+            out += piece_char(c);
+        }
+        if (gap) out += char('0' + gap);
+        if (r) out += '/';
+    }
+    return out;
+}
+
+void play(const char* moves) {
+    std::string text = moves;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t end = std::min(text.find(' ', pos), text.size());
+        const MoveWord m = find_coordinate_move(text.substr(pos, end - pos));
+        ASSERT_NE(m, 0u) << text.substr(pos, end - pos);
+        ASSERT_EQ(apply_move(m), 1u);
+        search_ply = 0;
+        pos = end + 1;
+    }
+}
+
+void expect_new_game_state() {
+    EXPECT_EQ(placement(), INITIAL);
+    EXPECT_EQ(side_to_move, WHITE);
+    EXPECT_EQ(opponent, BLACK);
+    EXPECT_EQ(castle_rights, 15);
+    EXPECT_EQ(ep_square, 64);
+    EXPECT_EQ(fifty_clock, 0);
+    EXPECT_EQ(game_ply, 0);
+    EXPECT_EQ(search_ply, 0);
+    EXPECT_EQ(history_floor, 0);
+    EXPECT_EQ(hash_key, compute_hash());
+    EXPECT_EQ(hash_key, INITIAL_KEY);
+}
+
+TEST(ResetGame, StartsANewGameFromAnyState) {
+    reset_game();
+    expect_new_game_state();
+    // A game in progress: Black to move, rights spent, an en-passant square,
+    // a running clock.
+    play("e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1 f6g4 c4f7 e8f7 d2d4");
+    ASSERT_EQ(side_to_move, BLACK);
+    ASSERT_EQ(ep_square, 19);
+    fifty_clock = 37;
+    search_ply = 4;
+    reset_game();
+    expect_new_game_state();
+    load_bench_position();
+    reset_game();
+    expect_new_game_state();
+}
+
+TEST(ResetPosition, TableKeptOrCleared) {
+    reset_game();
+    search::tt_store(0, 0, 4321, search::BOUND_EXACT);  // for the initial position
+    play("d2d4");
+    reset_position(0);
+    expect_new_game_state();
+    EXPECT_EQ(search::tt_probe(0), 4321);
+    reset_position(1);
+    expect_new_game_state();
+    EXPECT_EQ(search::tt_probe(0), search::TT_MISS);
+    search::tt_store(0, 0, 4321, search::BOUND_EXACT);
+    reset_game();
+    EXPECT_EQ(search::tt_probe(0), search::TT_MISS);
+}
+
+TEST(BoardSetUps, TouchOnlyTheBoard) {
+    reset_game();
+    play("e2e4");
+    castle_rights = 3;
+    fifty_clock = 9;
+    const uint64_t key = hash_key;
+    setup_initial_position();
+    EXPECT_EQ(placement(), INITIAL);
+    EXPECT_EQ(side_to_move, BLACK);
+    EXPECT_EQ(castle_rights, 3);
+    EXPECT_EQ(ep_square, 20);
+    EXPECT_EQ(fifty_clock, 9);
+    EXPECT_EQ(game_ply, 1);
+    EXPECT_EQ(hash_key, key);
+    clear_board();
+    EXPECT_EQ(placement(), "8/8/8/8/8/8/8/8");
+    for (const BoardCell& c : board) {
+        EXPECT_EQ(c.kind, EMPTY);
+        EXPECT_EQ(c.color, NO_COLOR);
+    }
+    EXPECT_EQ(side_to_move, BLACK);
+    EXPECT_EQ(castle_rights, 3);
+    EXPECT_EQ(hash_key, key);
+    reset_game();
+}
+
+// The console's "clear": a new game, then an empty board with a stale key.
+TEST(ClearCommandState, EmptyBoardStaleKey) {
+    play("e2e4 e7e5");
+    reset_game();
+    clear_board();
+    for (const BoardCell& c : board) {
+        EXPECT_EQ(c.kind, EMPTY);
+        EXPECT_EQ(c.color, NO_COLOR);
+    }
+    EXPECT_EQ(side_to_move, WHITE);
+    EXPECT_EQ(opponent, BLACK);
+    EXPECT_EQ(castle_rights, 15);
+    EXPECT_EQ(ep_square, NO_SQUARE);
+    EXPECT_EQ(game_ply, 0);
+    EXPECT_EQ(fifty_clock, 0);
+    EXPECT_EQ(hash_key, INITIAL_KEY);
+    reset_game();
+}
+
+struct EditCase {
+    const char* text;
+    int result;
+    const char* placement;  // after the edit on the initial position
+    const char* output;
+};
+
+const EditCase EDIT_CASES[] = {
+    {"p@e5", 1, "rnbqkbnr/pppppppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR", ""},
+    {"Q@h8", 1, "rnbqkbnQ/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", ""},  // replaces the black rook
+    {"n@b1", 1, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RnBQKBNR", ""},
+    {"K@a1", 1, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/KNBQKBNR", ""},
+    {"b@d4", 1, "rnbqkbnr/pppppppp/8/8/3b4/8/PPPPPPPP/RNBQKBNR", ""},
+    {"R@a8", 1, "Rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", ""},
+    {"k@h1", 1, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNk", ""},
+    {"P@e2", 1, INITIAL, ""},  // the same piece again
+    {"X@e5", 0, INITIAL, "Invalid syntax\n"},
+    {"x@e5", 0, INITIAL, "Invalid syntax\n"},
+    {"@@e5", 0, INITIAL, "Invalid syntax\n"},
+    {"P@i5", 0, INITIAL, "Invalid syntax\n"},
+    {"P@e9", 0, INITIAL, "Invalid syntax\n"},
+    {"P@e0", 0, INITIAL, "Invalid syntax\n"},
+    {"P@E5", 0, INITIAL, "Invalid syntax\n"},
+    {"P@e", 0, INITIAL, "Invalid syntax\n"},
+    {"P@", 0, INITIAL, "Invalid syntax\n"},
+    {"", 0, INITIAL, "Invalid syntax\n"},
+};
+
+TEST(EditSquare, Cases) {
+    for (const EditCase& c : EDIT_CASES) {
+        reset_game();
+        ::testing::internal::CaptureStdout();
+        const int result = edit_square(c.text);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.output) << c.text;
+        EXPECT_EQ(result, c.result) << c.text;
+        EXPECT_EQ(placement(), c.placement) << c.text;
+        // Nothing but the one cell changes: the key stays stale.
+        EXPECT_EQ(hash_key, INITIAL_KEY) << c.text;
+        EXPECT_EQ(castle_rights, 15) << c.text;
+        EXPECT_EQ(ep_square, NO_SQUARE) << c.text;
+        EXPECT_EQ(side_to_move, WHITE) << c.text;
+        EXPECT_EQ(opponent, BLACK) << c.text;
+        EXPECT_TRUE(position_is_consistent()) << c.text;
+    }
+    // Edits on an empty board, Black to move.
+    reset_game();
+    clear_board();
+    side_to_move = BLACK;
+    opponent = WHITE;
+    EXPECT_EQ(edit_square("k@g8"), 1);
+    EXPECT_EQ(edit_square("K@g1"), 1);
+    EXPECT_EQ(edit_square("P@a7"), 1);
+    EXPECT_EQ(placement(), "6k1/P7/8/8/8/8/8/6K1");
+    EXPECT_EQ(side_to_move, BLACK);
+    EXPECT_EQ(opponent, WHITE);
+    reset_game();
+}
+
+TEST(LoadBenchPosition, Fields) {
+    reset_game();
+    play("e2e4 e7e5");
+    edit_square("q@d4");
+    search::tt_clear();
+    const uint64_t stored_key = hash_key;
+    search::tt_store(0, 2, 77, search::BOUND_EXACT);
+    fifty_clock = 12;
+    search_ply = 3;
+    load_bench_position();
+    EXPECT_EQ(placement(), "1rb2rk1/p4ppp/1p1qp1n1/3n2N1/2pP4/2P3P1/PPQ2PBP/R1B1R1K1");
+    EXPECT_EQ(side_to_move, WHITE);
+    EXPECT_EQ(opponent, BLACK);
+    EXPECT_EQ(castle_rights, 0);
+    EXPECT_EQ(ep_square, NO_SQUARE);
+    EXPECT_EQ(fifty_clock, 0);
+    EXPECT_EQ(search_ply, 0);
+    EXPECT_EQ(game_ply, 20);
+    EXPECT_EQ(history_floor, 20);
+    EXPECT_EQ(hash_key, compute_hash());
+    EXPECT_TRUE(position_is_consistent());
+    // The table keeps its entries.
+    const uint64_t bench_key = hash_key;
+    hash_key = stored_key;
+    EXPECT_EQ(search::tt_probe(2), 77);
+    hash_key = bench_key;
+    reset_game();
+}
+
+}  // namespace
