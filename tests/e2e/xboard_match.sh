@@ -159,7 +159,7 @@ if [[ -r "$work/games.pgn" ]]; then
   results=$(grep -cE '^\[Result "(1-0|0-1|1/2-1/2)"\]' "$work/games.pgn")
   [[ $results -eq $games ]] || failures+=("$results finished games in the PGN, expected $games")
   grep -qE '^\[Result "\*"\]' "$work/games.pgn" && failures+=("a game without result")
-  if bad=$(grep -oiE '\{[^}]*(illegal|invalid|on time|forfeit|false|error|crash|disconnect|abort|exit)[^}]*\}' "$work/games.pgn"); then
+  if bad=$(grep -oiE '\{[^}]*(illegal|invalid|on time|flag|forfeit|false|error|crash|disconnect|abort|exit)[^}]*\}' "$work/games.pgn"); then
     failures+=("abnormal game end: $bad")
   fi
 else
