@@ -6,13 +6,19 @@ set -euo pipefail
 
 packages=(g++ cmake make python3 pgn-extract)
 if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(libgtest-dev xboard xvfb xauth fairymax nodejs npm clang libclang-rt-14-dev)
+  packages+=(libgtest-dev xboard xvfb xauth fairymax clang libclang-rt-14-dev)
 fi
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# Node.js and npm may come from elsewhere than Debian's packages (a bundled
+# npm conflicts with Debian's): only a missing command asks for them.
+if [[ "${1:-}" == "--tests" ]]; then
+  command -v node >/dev/null || missing+=(nodejs)
+  command -v npm >/dev/null || missing+=(npm)
+fi
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   SUDO=""
