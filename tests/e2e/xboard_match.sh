@@ -126,12 +126,12 @@ chmod +x "$work/engine.sh"
 # 6 s + 0.1 s a move each. So that the whole match stays short, xboard
 # adjudicates: a game still going after 40 moves is a draw, and a game in
 # which both engines agree for 6 plies that one side is 6 pawns down is lost
-# for that side. fairymax freezes on
-# "computer" after "force", hence the empty second computer string.
+# for that side. fairymax freezes on "computer" after "force", hence the
+# empty second computer string.
 start=$(date +%s)
 (
   cd "$work" || exit 1
-  HOME=$work/home timeout 150 xvfb-run -a -s "-screen 0 800x600x24" xboard \
+  HOME=$work/home timeout -k 5 150 xvfb-run -a -s "-screen 0 800x600x24" xboard \
     -noGUI -xexit -saveSettingsOnExit false -soundProgram "" \
     -fcp "$work/engine.sh" -fd "$run_dir" \
     -scp fairymax -sd "$work/fairymax" -secondComputerString '' \
