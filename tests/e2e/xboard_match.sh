@@ -181,11 +181,14 @@ for s in "$work"/exits/*.start; do
 done
 
 # ---- the engine's own lines ------------------------------------------------------
-# Its reply to xboard's end-of-game "result" command is expected: the protocol
-# subset that the engine speaks has no "result" command, so the word is tried
-# as a move and refused like any unknown word. Every other "Error" line (a
-# refused opponent move, an unknown command during play) counts as a failure.
-ALLOWED_ERRORS='^Error \(unknown command\): result$'
+# Its replies to xboard's end-of-game "result" command and to the opponent's
+# "draw" offer are expected: the protocol subset that the engine speaks has
+# neither word, so each is tried as a move and refused like any unknown word,
+# and neither changes the game (the engine has already reset its board when
+# "result" arrives; a refused offer leaves the game running). Every other
+# "Error" line (a refused opponent move, an unknown command during play)
+# counts as a failure.
+ALLOWED_ERRORS='^Error \(unknown command\): (result|draw)$'
 cat "$work"/exits/*.out 2>/dev/null >"$work/engine_output.txt"
 echo "---- engine Error lines (count, line)"
 grep -E '^Error' "$work/engine_output.txt" | sort | uniq -c | sed 's/^/  /'
