@@ -8,18 +8,21 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 bash "$root/scripts/setup.sh" --tests
 
-run_suite() {  # build-dir, extra cmake arguments...
-  local dir=$1
-  shift
+run_suite() {  # build-dir, ctest exclusion regex, extra cmake arguments...
+  local dir=$1 exclude=$2
+  shift 2
   cmake -S "$root" -B "$dir" -DSORRELGRANGE_REQUIRE_TESTS=ON "$@" >/dev/null
   cmake --build "$dir" -j"$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 900
+  ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 900 ${exclude:+-E "$exclude"}
 }
 
 echo "== Release build"
-run_suite "$root/build-test" -DCMAKE_BUILD_TYPE=Release
+run_suite "$root/build-test" "" -DCMAKE_BUILD_TYPE=Release
+# The match under xboard plays on the clock, which an instrumented engine
+# several times slower would lose for reasons of its own; it runs in the
+# Release suite only.
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
-run_suite "$root/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORRELGRANGE_SANITIZE=ON
+run_suite "$root/build-sanitize" "script/xboard_match" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORRELGRANGE_SANITIZE=ON
 
 if [[ "${FUZZ_SECONDS:-60}" != 0 ]]; then
   if [[ -f "$root/scripts/fuzz.sh" ]]; then
