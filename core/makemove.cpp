@@ -146,6 +146,15 @@ unsigned try_move(MoveWord m) {
     return legal;
 }
 
+unsigned is_playable_move(MoveWord m) {
+    if (m == 0) return 0;
+    search_ply = 0;
+    generate_moves();
+    for (int i = ply_list_start[0]; i < ply_list_end[0]; ++i)
+        if (move_stack[i].move == m) return try_move(m);
+    return 0;
+}
+
 int repetition_count() {
     if (fifty_clock < 4) return 0;
     int counts[64] = {};

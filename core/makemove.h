@@ -15,6 +15,10 @@ unsigned apply_move(MoveWord m);  // 1 made and legal; 0 refused, position uncha
 void retract_move();
 unsigned try_move(MoveWord m);
 int repetition_count();
+// 1 when m is one of the generated moves of the position (root list, ply 0)
+// and legal there; moves from outside the engine (a book file) pass this
+// before they are made.
+unsigned is_playable_move(MoveWord m);
 int check_game_over();  // 1 when a result line was printed
 
 // True while a game move may still be stored (the game is below its limit).

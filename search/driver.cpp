@@ -48,17 +48,6 @@ void print_branching(const char* label, const char* average_label, const uint64_
     std::printf("\n");
 }
 
-// The book's move is used only when it is one of the generated moves of the
-// position and legal there; a damaged book can name anything.
-bool book_move_playable(MoveWord m) {
-    if (m == 0) return false;
-    search_ply = 0;
-    generate_moves();
-    for (int i = ply_list_start[0]; i < ply_list_end[0]; ++i)
-        if (move_stack[i].move == m) return try_move(m) == 1;
-    return false;
-}
-
 }  // namespace
 
 int64_t clock_ms() {
@@ -91,7 +80,8 @@ void choose_computer_move(int mode) {
         const int64_t now = clock_ms();
         if (mode == OUTPUT_CONSOLE) std::printf("Book %4.2g\n", double(now - search_start_ms) / 1000.0);
         t_prev = now;
-        if (book_move_playable(m)) {
+        // A damaged book can name anything: only a generated, legal move counts.
+        if (is_playable_move(m)) {
             pv_table[0][0] = m;
             pv_length[0] = 0;
             return;

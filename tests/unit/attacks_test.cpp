@@ -9,27 +9,13 @@
 #include "core/attacks.h"
 #include "core/hash.h"
 #include "core/position.h"
+#include "support.h"
 
 using namespace core;
+using test_support::sq;
+using test_support::place;
 
 namespace {
-
-int sq(std::string_view s) { return (s[0] - 'a') + 8 * (s[1] - '1'); }
-
-// "Ke1 ra8 Pe4": upper case White, lower case Black, on an otherwise empty board.
-void place(const std::string& pieces) {
-    reset_game();
-    clear_board();
-    std::istringstream in(pieces);
-    std::string w;
-    while (in >> w) {
-        const char c = w[0];
-        const int color = (c >= 'a' && c <= 'z') ? BLACK : WHITE;
-        const std::string kinds = ".PNBRQK";
-        const int kind = int(kinds.find(char(c & ~32)));
-        board[sq(w.substr(1))] = {int8_t(kind), int8_t(color)};
-    }
-}
 
 // A ray as text: its squares nearest first, "-" for each OFF_BOARD entry.
 std::string ray_text(int kind, const char* from, int dir) {

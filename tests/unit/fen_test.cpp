@@ -13,34 +13,15 @@
 #include "core/hash.h"
 #include "core/position.h"
 #include "search/tt.h"
+#include "support.h"
 
 using namespace core;
+using test_support::placement;
 
 namespace {
 
 constexpr uint64_t INITIAL_KEY = 87943689328544900ULL;
 const char* const INITIAL = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
-
-// The board as a FEN placement.
-std::string placement() {
-    std::string out;
-    for (int r = 7; r >= 0; --r) {
-        int gap = 0;
-        for (int f = 0; f < 8; ++f) {
-            const BoardCell c = board[r * 8 + f];
-            if (c.color == NO_COLOR) {
-                ++gap;
-                continue;
-            }
-            if (gap) out += char('0' + gap);
-            gap = 0;
-            out += piece_char(c);
-        }
-        if (gap) out += char('0' + gap);
-        if (r) out += '/';
-    }
-    return out;
-}
 
 bool board_empty() {
     for (const BoardCell& c : board)

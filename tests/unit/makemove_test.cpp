@@ -15,31 +15,16 @@
 #include "core/makemove.h"
 #include "core/movegen.h"
 #include "core/position.h"
+#include "support.h"
 
 using namespace core;
+using test_support::sq;
 
 namespace {
 
-int sq(std::string_view s) { return (s[0] - 'a') + 8 * (s[1] - '1'); }
-
-// "Ke1 ra8": upper case White, lower case Black, on an otherwise empty board.
+// Pieces, side, rights and fifty-move clock; no en-passant square.
 void place(const std::string& pieces, int side, int rights = 0, int fifty = 0) {
-    reset_game();
-    clear_board();
-    std::istringstream in(pieces);
-    std::string w;
-    while (in >> w) {
-        const char c = w[0];
-        const int color = (c >= 'a' && c <= 'z') ? BLACK : WHITE;
-        const int kind = int(std::string_view(".PNBRQK").find(char(c & ~32)));
-        board[sq(w.substr(1))] = {int8_t(kind), int8_t(color)};
-    }
-    side_to_move = side;
-    opponent = side ^ 1;
-    castle_rights = rights;
-    fifty_clock = fifty;
-    hash_key = compute_hash();
-    search_ply = 0;
+    test_support::place(pieces, side, rights, NO_SQUARE, fifty);
 }
 
 // The generated entry for "e2e4" / "b7a8n" in the position on the board, 0 if none.

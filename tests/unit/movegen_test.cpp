@@ -9,34 +9,13 @@
 #include "core/hash.h"
 #include "core/movegen.h"
 #include "core/position.h"
+#include "support.h"
 
 using namespace core;
+using test_support::sq;
+using test_support::place;
 
 namespace {
-
-int sq(std::string_view s) { return (s[0] - 'a') + 8 * (s[1] - '1'); }
-
-// "Ke1 ra8": upper case White, lower case Black, on an otherwise empty board;
-// history scores cleared, generation at ply 0.
-void place(const std::string& pieces, int side, int rights = 0, int ep = NO_SQUARE) {
-    reset_game();
-    clear_board();
-    std::istringstream in(pieces);
-    std::string w;
-    while (in >> w) {
-        const char c = w[0];
-        const int color = (c >= 'a' && c <= 'z') ? BLACK : WHITE;
-        const int kind = int(std::string_view(".PNBRQK").find(char(c & ~32)));
-        board[sq(w.substr(1))] = {int8_t(kind), int8_t(color)};
-    }
-    side_to_move = side;
-    opponent = side ^ 1;
-    castle_rights = rights;
-    ep_square = ep;
-    hash_key = compute_hash();
-    std::memset(history_scores, 0, sizeof history_scores);
-    search_ply = 0;
-}
 
 std::string square_text(int s) { return {char('a' + s % 8), char('1' + s / 8)}; }
 

@@ -10,31 +10,13 @@
 #include "core/movegen.h"
 #include "core/movetext.h"
 #include "core/position.h"
+#include "support.h"
 
 using namespace core;
+using test_support::place;
+using test_support::sq;
 
 namespace {
-
-int sq(std::string_view s) { return (s[0] - 'a') + 8 * (s[1] - '1'); }
-
-// "Ke1 ra8": upper case White, lower case Black, on an otherwise empty board.
-void place(const std::string& pieces, int side) {
-    reset_game();
-    clear_board();
-    std::istringstream in(pieces);
-    std::string w;
-    while (in >> w) {
-        const char c = w[0];
-        const int color = (c >= 'a' && c <= 'z') ? BLACK : WHITE;
-        const int kind = int(std::string_view(".PNBRQK").find(char(c & ~32)));
-        board[sq(w.substr(1))] = {int8_t(kind), int8_t(color)};
-    }
-    side_to_move = side;
-    opponent = side ^ 1;
-    castle_rights = 0;
-    hash_key = compute_hash();
-    search_ply = 0;
-}
 
 TEST(MoveToText, Words) {
     struct Case {

@@ -19,24 +19,13 @@
 #include "core/hash.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
+#include "core/perft.h"
 #include "core/position.h"
 
 using namespace core;
 
 namespace {
 
-uint64_t perft(int depth) {
-    if (depth == 0) return 1;
-    generate_moves();
-    const int p = search_ply;
-    uint64_t nodes = 0;
-    for (int i = ply_list_start[p]; i < ply_list_end[p]; ++i) {
-        if (!apply_move(move_stack[i].move)) continue;
-        nodes += perft(depth - 1);
-        retract_move();
-    }
-    return nodes;
-}
 
 struct PerftCase {
     const char* name;

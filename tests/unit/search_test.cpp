@@ -81,13 +81,7 @@ struct BookTableGuard {
     }
 };
 
-bool is_legal_root_move(MoveWord m) {
-    search_ply = 0;
-    generate_moves();
-    for (int i = ply_list_start[0]; i < ply_list_end[0]; ++i)
-        if (move_stack[i].move == m) return try_move(m) == 1;
-    return false;
-}
+bool is_legal_root_move(MoveWord m) { return is_playable_move(m) == 1; }
 
 }  // namespace
 

@@ -1,0 +1,69 @@
+// Helpers shared by the unit tests: positions written piece by piece, and
+// the board read back as FEN placement text.
+#pragma once
+
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "core/hash.h"
+#include "core/movegen.h"
+#include "core/position.h"
+
+namespace test_support {
+
+// "e4" -> 28; checks nothing.
+inline int sq(std::string_view s) { return (s[0] - 'a') + 8 * (s[1] - '1'); }
+
+// "Ke1 ra8 Pe4": upper case White, lower case Black, on an otherwise empty
+// board after a new game; then the given state, a fresh key, cleared
+// history scores and generation at ply 0.
+inline void place(const std::string& pieces, int side = core::WHITE, int rights = 0, int ep = core::NO_SQUARE,
+                  int fifty = 0) {
+    using namespace core;
+    reset_game();
+    clear_board();
+    std::istringstream in(pieces);
+    std::string w;
+    while (in >> w) {
+        const char c = w[0];
+        const int color = (c >= 'a' && c <= 'z') ? BLACK : WHITE;
+        const int kind = int(PIECE_LETTERS.find(char(c & ~32)));
+        board[sq(w.substr(1))] = {int8_t(kind), int8_t(color)};
+    }
+    side_to_move = side;
+    opponent = side ^ 1;
+    castle_rights = rights;
+    ep_square = ep;
+    fifty_clock = fifty;
+    hash_key = compute_hash();
+    std::memset(history_scores, 0, sizeof history_scores);
+    search_ply = 0;
+}
+
+// The board as a FEN placement; a cell that breaks the kind/colour rule
+// shows as '?'.
+inline std::string placement() {
+    using namespace core;
+    std::string out;
+    for (int r = 7; r >= 0; --r) {
+        int gap = 0;
+        for (int f = 0; f < 8; ++f) {
+            const BoardCell c = board[r * 8 + f];
+            if (c.color == NO_COLOR && c.kind == EMPTY) {
+                ++gap;
+                continue;
+            }
+            if (gap) out += char('0' + gap);
+            gap = 0;
+            if ((c.kind == EMPTY) != (c.color == NO_COLOR)) out += '?';
+            else out += piece_char(c);
+        }
+        if (gap) out += char('0' + gap);
+        if (r) out += '/';
+    }
+    return out;
+}
+
+}  // namespace test_support
