@@ -19,6 +19,7 @@
 #include "core/makemove.h"
 #include "core/movetext.h"
 #include "core/position.h"
+#include "support.h"
 
 namespace fs = std::filesystem;
 
@@ -45,10 +46,7 @@ std::string record(uint64_t key, core::MoveWord move) {
 class Book : public ::testing::Test {
 protected:
     void SetUp() override {
-        static int serial = 0;
-        dir_ = fs::temp_directory_path() / ("sorrelgrange-book-" + std::to_string(getpid()) + "-" +
-                                             std::to_string(serial++));
-        fs::create_directories(dir_);
+        dir_ = test_support::make_temp_dir("book");
         std::memcpy(saved_name_, book::book_file_name, sizeof saved_name_);
         core::reset_game();
     }

@@ -16,6 +16,7 @@
 #include "core/makemove.h"
 #include "core/movetext.h"
 #include "core/position.h"
+#include "support.h"
 
 namespace fs = std::filesystem;
 
@@ -30,10 +31,7 @@ constexpr core::MoveWord E2E4 = 12 | 28 << 8 | uint64_t(24) << 24;
 class PgnCompile : public ::testing::Test {
 protected:
     void SetUp() override {
-        static int serial = 0;
-        dir_ = fs::temp_directory_path() / ("sorrelgrange-pgn-" + std::to_string(getpid()) + "-" +
-                                             std::to_string(serial++));
-        fs::create_directories(dir_);
+        dir_ = test_support::make_temp_dir("pgn");
     }
     void TearDown() override {
         fs::remove_all(dir_);

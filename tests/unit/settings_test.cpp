@@ -12,6 +12,7 @@
 
 #include "book/settings.h"
 #include "search/tt.h"
+#include "support.h"
 
 namespace fs = std::filesystem;
 
@@ -20,10 +21,7 @@ namespace {
 class Settings : public ::testing::Test {
 protected:
     void SetUp() override {
-        static int serial = 0;
-        dir_ = fs::temp_directory_path() / ("sorrelgrange-ini-" + std::to_string(getpid()) + "-" +
-                                             std::to_string(serial++));
-        fs::create_directories(dir_);
+        dir_ = test_support::make_temp_dir("ini");
         saved_mb_ = search::tt_megabytes;
         std::memcpy(saved_name_, book::book_file_name, sizeof saved_name_);
     }

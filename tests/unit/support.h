@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -10,6 +11,8 @@
 #include "core/hash.h"
 #include "core/movegen.h"
 #include "core/position.h"
+
+#include <unistd.h>
 
 namespace test_support {
 
@@ -64,6 +67,16 @@ inline std::string placement() {
         if (r) out += '/';
     }
     return out;
+}
+
+// A new, empty folder under the system's temporary folder, unique to this
+// process and call; the caller removes it.
+inline std::filesystem::path make_temp_dir(const std::string& tag) {
+    static int serial = 0;
+    auto dir = std::filesystem::temp_directory_path() /
+               ("sorrelgrange-" + tag + "-" + std::to_string(getpid()) + "-" + std::to_string(serial++));
+    std::filesystem::create_directories(dir);
+    return dir;
 }
 
 }  // namespace test_support
