@@ -68,15 +68,33 @@ void build_ray_tables() {
     }
 }
 
+// Whether some piece of by_color on square i would reach `square` by its ray
+// walk (or pawn diagonal) is asked from the target's side: walk every ray out
+// of `square` to its first occupied square and look at what stands there.
+// Rays are symmetric, so this finds exactly the pieces whose own walk would
+// reach `square`, whatever stands on `square` itself.
 int square_attacked(int square, int by_color) {
-    for (int i = 0; i < 64; ++i) {
-        const BoardCell cell = board[i];
-        if (cell.color != by_color) continue;
-        if (cell.kind == PAWN) {
-            if (pawn_attacks(i, by_color, square)) return 1;
-        } else if (ray_reaches(cell.kind, i, square)) {
-            return 1;
+    const auto& queen_rays = ray_table[QUEEN - KNIGHT][square];
+    for (int d = 0; d < 8; ++d) {
+        for (int8_t t : queen_rays[d]) {
+            if (t == OFF_BOARD) break;
+            const BoardCell cell = board[t];
+            if (cell.color == NO_COLOR) continue;
+            if (cell.color == by_color) {
+                const bool straight = d < 4;  // east, west, north, south
+                if (cell.kind == QUEEN || cell.kind == (straight ? ROOK : BISHOP)) return 1;
+                if (cell.kind == KING && t == queen_rays[d][0]) return 1;
+            }
+            break;
         }
+    }
+    for (const auto& ray : ray_table[KNIGHT - KNIGHT][square]) {
+        const int t = ray[0];
+        if (t != OFF_BOARD && board[t].kind == KNIGHT && board[t].color == by_color) return 1;
+    }
+    for (int i : {square - 7, square - 9, square + 7, square + 9}) {
+        if (i < 0 || i > 63 || board[i].kind != PAWN || board[i].color != by_color) continue;
+        if (pawn_attacks(i, by_color, square)) return 1;
     }
     return 0;
 }

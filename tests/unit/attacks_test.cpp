@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -285,3 +286,48 @@ TEST(AttackQueries, ChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// square_attacked by its definition: some piece of by_color whose own pawn
+// diagonal or ray walk reaches the square.
+int attacked_by_scan(int square, int by_color) {
+    for (int i = 0; i < 64; ++i) {
+        const BoardCell cell = board[i];
+        if (cell.color != by_color) continue;
+        if (cell.kind == PAWN) {
+            const int f = file_of(i);
+            if (by_color == WHITE && ((f > 0 && square == i + 7) || (f < 7 && square == i + 9))) return 1;
+            if (by_color == BLACK && ((f > 0 && square == i - 9) || (f < 7 && square == i - 7))) return 1;
+            continue;
+        }
+        for (int d = 0; d < RAY_DIRECTIONS[cell.kind]; ++d) {
+            for (int step = 0; step < 7; ++step) {
+                const int t = ray_square(cell.kind, i, d, step);
+                if (t == square) return 1;
+                if (t == OFF_BOARD || board[t].color != NO_COLOR) break;
+            }
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+TEST(SquareAttacked, AgreesWithTheAttackersOwnWalksOnRandomBoards) {
+    // Crowded and sparse boards, pawns on every rank included.
+    std::mt19937 rng(20261222);
+    for (int round = 0; round < 400; ++round) {
+        clear_board();
+        const int pieces = 2 + int(rng() % 30);
+        for (int n = 0; n < pieces; ++n) {
+            const int sq = int(rng() % 64);
+            board[sq] = {int8_t(PAWN + rng() % 6), int8_t(rng() % 2)};
+        }
+        for (int sq = 0; sq < 64; ++sq)
+            for (int color : {WHITE, BLACK})
+                ASSERT_EQ(square_attacked(sq, color), attacked_by_scan(sq, color))
+                    << "round " << round << " square " << sq << " colour " << color;
+    }
+    reset_game();
+}
