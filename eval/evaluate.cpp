@@ -74,29 +74,39 @@ int endgame;
 
 int evaluate_position() {
     using namespace core;
+    // One pass over the board gathers material, the placement of every piece
+    // but the kings, the pawn tables, and each king's entry in both tables;
+    // the phase, known only once all material is counted, then picks the
+    // king table.
     material_sum = {0, 0};
     placement_sum = {0, 0};
-    for (int s = 0; s < 64; ++s)
-        if (board[s].kind != EMPTY) material_sum[board[s].color] += PIECE_VALUE[board[s].kind];
-    side_total = material_sum;
-    endgame = (material_sum[WHITE] > ENDGAME_MATERIAL_LIMIT && material_sum[BLACK] > ENDGAME_MATERIAL_LIMIT) ? 0 : 1;
-
+    std::array<int, 2> king_middlegame = {0, 0};
+    std::array<int, 2> king_endgame = {0, 0};
+    clear_pawn_tables();
     for (int s = 0; s < 64; ++s) {
         const BoardCell cell = board[s];
         if (cell.kind == EMPTY) continue;
-        const int i = cell.color == WHITE ? MIRROR_SQUARE[s] : s;
-        int bonus = 0;
+        const int c = cell.color;
+        const int i = c == WHITE ? MIRROR_SQUARE[s] : s;
+        material_sum[c] += PIECE_VALUE[cell.kind];
         switch (cell.kind) {
-            case PAWN: bonus = PAWN_SQUARE_BONUS[i]; break;
-            case KNIGHT: bonus = KNIGHT_SQUARE_BONUS[i]; break;
-            case BISHOP: bonus = BISHOP_SQUARE_BONUS[i]; break;
-            case KING: bonus = endgame ? KING_ENDGAME_BONUS[i] : KING_MIDDLEGAME_BONUS[i]; break;
+            case PAWN:
+                placement_sum[c] += PAWN_SQUARE_BONUS[i];
+                note_pawn(s, c);
+                break;
+            case KNIGHT: placement_sum[c] += KNIGHT_SQUARE_BONUS[i]; break;
+            case BISHOP: placement_sum[c] += BISHOP_SQUARE_BONUS[i]; break;
+            case KING:
+                king_middlegame[c] += KING_MIDDLEGAME_BONUS[i];
+                king_endgame[c] += KING_ENDGAME_BONUS[i];
+                break;
             default: break;  // rooks and queens have no table
         }
-        placement_sum[cell.color] += bonus;
     }
+    side_total = material_sum;
+    endgame = (material_sum[WHITE] > ENDGAME_MATERIAL_LIMIT && material_sum[BLACK] > ENDGAME_MATERIAL_LIMIT) ? 0 : 1;
+    for (int c = 0; c < 2; ++c) placement_sum[c] += endgame ? king_endgame[c] : king_middlegame[c];
 
-    scan_pawns();
     placement_sum[WHITE] += pawn_structure_score(WHITE);
     placement_sum[BLACK] += pawn_structure_score(BLACK);
     side_total[WHITE] += placement_sum[WHITE];

@@ -10,22 +10,19 @@ std::array<int, 2> pawn_count;
 std::array<std::array<int, 10>, 2> pawn_file_count;
 std::array<std::array<int, 10>, 2> pawn_file_rank;
 
-void scan_pawns() {
-    using namespace core;
+void clear_pawn_tables() {
     pawn_count = {0, 0};
     for (int c = 0; c < 2; ++c) {
         pawn_file_count[c].fill(0);
         pawn_file_rank[c].fill(NO_PAWN_RANK);
     }
-    for (int s = 0; s < 64; ++s) {
-        const BoardCell cell = board[s];
-        if (cell.kind != PAWN) continue;
-        const int c = cell.color;
-        const int i = s % 8 + 1;
-        ++pawn_count[c];
-        ++pawn_file_count[c][i];
-        pawn_file_rank[c][i] = c == WHITE ? s / 8 : MIRROR_SQUARE[s] / 8;
-    }
+}
+
+void scan_pawns() {
+    using namespace core;
+    clear_pawn_tables();
+    for (int s = 0; s < 64; ++s)
+        if (board[s].kind == PAWN) note_pawn(s, board[s].color);
 }
 
 int pawn_structure_score(int c) {

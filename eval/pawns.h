@@ -17,6 +17,16 @@ extern std::array<std::array<int, 10>, 2> pawn_file_count;
 extern std::array<std::array<int, 10>, 2> pawn_file_rank;
 
 void scan_pawns();
+// The two halves of scan_pawns, for the evaluation's single board pass:
+// empty tables, then one call per pawn in ascending square order.
+void clear_pawn_tables();
+inline void note_pawn(int square, int color) {
+    const int i = square % 8 + 1;
+    ++pawn_count[color];
+    ++pawn_file_count[color][i];
+    // Ascending squares: the pawn on the highest square of the file stays.
+    pawn_file_rank[color][i] = color == 0 ? square / 8 : 7 - square / 8;
+}
 int pawn_structure_score(int color);
 
 }  // namespace eval
