@@ -144,8 +144,7 @@ int compile_pgn_book(const char* input_name, const char* output_name, int max_pl
 
     std::fclose(in);
     std::fclose(out);
-    std::printf("Successfully parsed %i games in %.4g seconds.\n", games,
-                double(search::clock_ms() - start) / 1000.0);
+    std::printf("Successfully parsed %i games in %.4g seconds.\n", games, double(search::clock_ms() - start) / 1000.0);
     std::printf("Book IO Version: %s\n\n", BOOK_IO_VERSION);
     return 1;
 }

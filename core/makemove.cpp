@@ -20,9 +20,9 @@ struct CastleSquares {
 
 const CastleSquares* castle_squares(int to) {
     static constexpr CastleSquares castles[4] = {
-        {4, 6, 7, 5, {5, 6, 0}, 2, {5, 6}},        // e1g1
-        {4, 2, 0, 3, {1, 2, 3}, 3, {2, 3}},        // e1c1
-        {60, 62, 63, 61, {61, 62, 0}, 2, {61, 62}},  // e8g8
+        {4, 6, 7, 5, {5, 6, 0}, 2, {5, 6}},           // e1g1
+        {4, 2, 0, 3, {1, 2, 3}, 3, {2, 3}},           // e1c1
+        {60, 62, 63, 61, {61, 62, 0}, 2, {61, 62}},   // e8g8
         {60, 58, 56, 59, {57, 58, 59}, 3, {58, 59}},  // e8c8
     };
     switch (to) {
@@ -163,8 +163,14 @@ int repetition_count() {
     const int lowest = game_ply - 1 - fifty_clock;
     for (int i = game_ply - 1; i >= lowest && i >= history_floor; --i) {
         const MoveWord m = undo_stack[i].move;
-        if (++counts[move_from(m) & 63] != 0) ++c; else --c;
-        if (--counts[move_to(m) & 63] != 0) ++c; else --c;
+        if (++counts[move_from(m) & 63] != 0)
+            ++c;
+        else
+            --c;
+        if (--counts[move_to(m) & 63] != 0)
+            ++c;
+        else
+            --c;
         if (c == 0) ++result;
     }
     return result;

@@ -87,7 +87,8 @@ void end_list() {
 void add_move(int from, int to, int flags) {
     const int p = list_ply();
     int i = ply_list_end[p];
-    const bool promotes = (flags & MOVE_PAWN) && ((to > 55 && side_to_move == WHITE) || (to < 8 && side_to_move == BLACK));
+    const bool promotes =
+        (flags & MOVE_PAWN) && ((to > 55 && side_to_move == WHITE) || (to < 8 && side_to_move == BLACK));
     if (promotes) {
         if (i + 4 > MOVE_STACK_SIZE) return;
         for (int kind = KNIGHT; kind <= QUEEN; ++kind, ++i)
@@ -110,7 +111,8 @@ void generate_pawn_moves() {
         if (board[i + forward].color != NO_COLOR) continue;
         add_move(i, i + forward, MOVE_PAWN);
         const bool home = side_to_move == WHITE ? (i >= 8 && i <= 15) : (i >= 48 && i <= 55);
-        if (home && board[i + 2 * forward].color == NO_COLOR) add_move(i, i + 2 * forward, MOVE_DOUBLE_PUSH | MOVE_PAWN);
+        if (home && board[i + 2 * forward].color == NO_COLOR)
+            add_move(i, i + 2 * forward, MOVE_DOUBLE_PUSH | MOVE_PAWN);
     }
     add_en_passant();
 }

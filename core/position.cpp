@@ -65,13 +65,12 @@ void load_bench_position() {
         int sq, kind, color;
     };
     constexpr Piece pieces[] = {
-        {6, KING, WHITE},    {0, ROOK, WHITE},    {4, ROOK, WHITE},    {2, BISHOP, WHITE},
-        {14, BISHOP, WHITE}, {10, QUEEN, WHITE},  {38, KNIGHT, WHITE}, {8, PAWN, WHITE},
-        {9, PAWN, WHITE},    {13, PAWN, WHITE},   {15, PAWN, WHITE},   {18, PAWN, WHITE},
-        {22, PAWN, WHITE},   {27, PAWN, WHITE},   {62, KING, BLACK},   {57, ROOK, BLACK},
-        {61, ROOK, BLACK},   {58, BISHOP, BLACK}, {43, QUEEN, BLACK},  {35, KNIGHT, BLACK},
-        {46, KNIGHT, BLACK}, {48, PAWN, BLACK},   {53, PAWN, BLACK},   {54, PAWN, BLACK},
-        {55, PAWN, BLACK},   {41, PAWN, BLACK},   {44, PAWN, BLACK},   {26, PAWN, BLACK},
+        {6, KING, WHITE},    {0, ROOK, WHITE},    {4, ROOK, WHITE},    {2, BISHOP, WHITE}, {14, BISHOP, WHITE},
+        {10, QUEEN, WHITE},  {38, KNIGHT, WHITE}, {8, PAWN, WHITE},    {9, PAWN, WHITE},   {13, PAWN, WHITE},
+        {15, PAWN, WHITE},   {18, PAWN, WHITE},   {22, PAWN, WHITE},   {27, PAWN, WHITE},  {62, KING, BLACK},
+        {57, ROOK, BLACK},   {61, ROOK, BLACK},   {58, BISHOP, BLACK}, {43, QUEEN, BLACK}, {35, KNIGHT, BLACK},
+        {46, KNIGHT, BLACK}, {48, PAWN, BLACK},   {53, PAWN, BLACK},   {54, PAWN, BLACK},  {55, PAWN, BLACK},
+        {41, PAWN, BLACK},   {44, PAWN, BLACK},   {26, PAWN, BLACK},
     };
     clear_board();
     for (const Piece& p : pieces) board[p.sq] = {int8_t(p.kind), int8_t(p.color)};

@@ -184,25 +184,37 @@ int console_loop() {
         std::printf("Sorrelgrange> ");
         if (!read_word(word)) end_of_input();
 
-        if (word == "on") computer_side = side_to_move;
-        else if (word == "off") computer_side = NO_COLOR;
-        else if (word == "exit") return 0;
-        else if (word == "d") print_board();
-        else if (word == "new") reset_game();
+        if (word == "on")
+            computer_side = side_to_move;
+        else if (word == "off")
+            computer_side = NO_COLOR;
+        else if (word == "exit")
+            return 0;
+        else if (word == "d")
+            print_board();
+        else if (word == "new")
+            reset_game();
         else if (word == "clear") {
             reset_game();
             clear_board();
-        } else if (word == "nocastle") castle_rights = 0;
-        else if (word == "xboard") run_xboard_protocol();
+        } else if (word == "nocastle")
+            castle_rights = 0;
+        else if (word == "xboard")
+            run_xboard_protocol();
         else if (run_diagnostic(word)) {
-        } else if (word.find('@') != std::string::npos) edit_square(word);
+        } else if (word.find('@') != std::string::npos)
+            edit_square(word);
         else if (word == "undo") {
             retract_move();
             search_ply = 0;
-        } else if (word == "help") print_help();
-        else if (word == "st") cmd_st();
-        else if (word == "sd") cmd_sd();
-        else user_move(word, computer_side);
+        } else if (word == "help")
+            print_help();
+        else if (word == "st")
+            cmd_st();
+        else if (word == "sd")
+            cmd_sd();
+        else
+            user_move(word, computer_side);
     }
 }
 

@@ -42,9 +42,7 @@ bool parse_c_integer(const std::string& word, int& out) {
 
 }  // namespace
 
-void cmd_zobrist() {
-    std::printf("\nZobrist key: %llu\n", (unsigned long long)compute_hash());
-}
+void cmd_zobrist() { std::printf("\nZobrist key: %llu\n", (unsigned long long)compute_hash()); }
 
 void cmd_load() {
     std::printf("FEN position file: ");
@@ -75,26 +73,40 @@ void cmd_makebookpgn() {
     std::printf("\nExtract to ply: ");
     const std::string ply_text = read_or_end();
     int max_ply = 0;
-    const bool ok = parse_c_integer(ply_text, max_ply) &&
-                    book::compile_pgn_book(input.c_str(), output.c_str(), max_ply) != 0;
+    const bool ok =
+        parse_c_integer(ply_text, max_ply) && book::compile_pgn_book(input.c_str(), output.c_str(), max_ply) != 0;
     std::printf(ok ? "\nFinished!\n\n" : "\nError in compilation!\n\n");
 }
 
 bool run_diagnostic(std::string_view word) {
-    if (word == "zobrist") cmd_zobrist();
-    else if (word == "ttstats") search::tt_print_stats();
-    else if (word == "clearstats") search::tt_clear_stats();
-    else if (word == "cleartable") search::tt_clear();
-    else if (word == "cross") search::tt_print_distribution();
-    else if (word == "load") cmd_load();
-    else if (word == "bench") load_bench_position();
-    else if (word == "eval") cmd_eval();
-    else if (word == "pawneval") cmd_pawneval();
-    else if (word == "safe") cmd_safe();
-    else if (word == "movegen") cmd_movegen(0);
-    else if (word == "legalgen") cmd_movegen(1);
-    else if (word == "makebookpgn") cmd_makebookpgn();
-    else return false;
+    if (word == "zobrist")
+        cmd_zobrist();
+    else if (word == "ttstats")
+        search::tt_print_stats();
+    else if (word == "clearstats")
+        search::tt_clear_stats();
+    else if (word == "cleartable")
+        search::tt_clear();
+    else if (word == "cross")
+        search::tt_print_distribution();
+    else if (word == "load")
+        cmd_load();
+    else if (word == "bench")
+        load_bench_position();
+    else if (word == "eval")
+        cmd_eval();
+    else if (word == "pawneval")
+        cmd_pawneval();
+    else if (word == "safe")
+        cmd_safe();
+    else if (word == "movegen")
+        cmd_movegen(0);
+    else if (word == "legalgen")
+        cmd_movegen(1);
+    else if (word == "makebookpgn")
+        cmd_makebookpgn();
+    else
+        return false;
     return true;
 }
 

@@ -45,7 +45,8 @@ void tt_free() {
 }
 
 void tt_clear() {
-    if (tt_entries != nullptr) std::memset(static_cast<void*>(tt_entries), 0, size_t(tt_entry_count) * sizeof(TableEntry));
+    if (tt_entries != nullptr)
+        std::memset(static_cast<void*>(tt_entries), 0, size_t(tt_entry_count) * sizeof(TableEntry));
 }
 
 void tt_store(core::MoveWord move, int stamp, int score, int bound) {

@@ -60,7 +60,8 @@ int main(int argc, char** argv) {
     for (const char* fen : POSITIONS) {
         ++index;
         reset_game();
-        if (fen == nullptr) load_bench_position();
+        if (fen == nullptr)
+            load_bench_position();
         else if (!book::parse_fen(fen)) {
             std::fprintf(stderr, "sorrelgrange-bench: bad position %d\n", index);
             return 1;
@@ -71,7 +72,8 @@ int main(int argc, char** argv) {
                     search::last_search_score, (unsigned long long)search::last_search_nodes);
         total += search::last_search_nodes;
     }
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     std::printf("Nodes: %llu  Time: %lld  NPS: %lld\n", (unsigned long long)total, (long long)ms,
                 ms > 0 ? (long long)(double(total) * 1000.0 / double(ms)) : 0LL);
     search::tt_free();

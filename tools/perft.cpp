@@ -31,8 +31,10 @@ int main(int argc, char** argv) {
     if (argc < 3) return usage();
     bool bench = false;
     for (int i = 3; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--bench") == 0) bench = true;
-        else return usage();
+        if (std::strcmp(argv[i], "--bench") == 0)
+            bench = true;
+        else
+            return usage();
     }
     char* end = nullptr;
     const long depth = std::strtol(argv[2], &end, 10);
