@@ -29,17 +29,6 @@ std::string read_or_end() {
     return word;
 }
 
-// The "%i" reading of a number: decimal, octal after a leading 0,
-// hexadecimal after 0x. False when the word does not start with one.
-bool parse_c_integer(const std::string& word, int& out) {
-    errno = 0;
-    char* end = nullptr;
-    const long v = std::strtol(word.c_str(), &end, 0);
-    if (end == word.c_str()) return false;
-    out = int(v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : v));
-    return true;
-}
-
 }  // namespace
 
 void cmd_zobrist() { std::printf("\nZobrist key: %llu\n", (unsigned long long)compute_hash()); }
@@ -71,10 +60,11 @@ void cmd_makebookpgn() {
     std::printf("\nOutput: ");
     const std::string output = read_or_end();
     std::printf("\nExtract to ply: ");
-    const std::string ply_text = read_or_end();
     int max_ply = 0;
-    const bool ok =
-        parse_c_integer(ply_text, max_ply) && book::compile_pgn_book(input.c_str(), output.c_str(), max_ply) != 0;
+    const NumberRead number = read_c_integer(max_ply);
+    if (number == NumberRead::END_OF_INPUT) end_of_input();
+    // No number: nothing is compiled, and the word stays for the prompt.
+    const bool ok = number == NumberRead::NUMBER && book::compile_pgn_book(input.c_str(), output.c_str(), max_ply) != 0;
     std::printf(ok ? "\nFinished!\n\n" : "\nError in compilation!\n\n");
 }
 

@@ -1,6 +1,7 @@
 #include "frontends/input.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -17,7 +18,9 @@ bool read_word(std::string& word) {
     }
     // The blank that ended the word stays unread, as "%s" leaves it.
     if (c != EOF) std::ungetc(c, stdin);
-    return !word.empty();
+    const bool any = !word.empty();
+    if (const size_t nul = word.find('\0'); nul != std::string::npos) word.resize(nul);
+    return any;
 }
 
 bool read_line(std::string& line) {
@@ -29,7 +32,52 @@ bool read_line(std::string& line) {
         if (line.size() < LINE_LIMIT) line.push_back(char(c));
         if (c == '\n') break;
     }
+    if (const size_t nul = line.find('\0'); nul != std::string::npos) line.resize(nul);
     return any;
+}
+
+NumberRead read_c_integer(int& value) {
+    int c;
+    do c = std::getchar();
+    while (c != EOF && std::isspace(c));
+    if (c == EOF) return NumberRead::END_OF_INPUT;
+
+    bool negative = false;
+    if (c == '+' || c == '-') {
+        negative = c == '-';
+        c = std::getchar();
+    }
+    int base = 10;
+    bool digits = false;
+    if (c == '0') {
+        digits = true;  // "0" alone, and "0x" with no hex digit after it, read as 0
+        base = 8;
+        c = std::getchar();
+        if (c == 'x' || c == 'X') {
+            base = 16;
+            c = std::getchar();
+        }
+    }
+    long long v = 0;
+    for (;; c = std::getchar()) {
+        int d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            break;
+        if (d >= base) break;
+        digits = true;
+        if (v <= INT_MAX) v = v * base + d;
+    }
+    if (c != EOF) std::ungetc(c, stdin);
+    if (!digits) return c == EOF ? NumberRead::END_OF_INPUT : NumberRead::NOT_A_NUMBER;
+    if (negative) v = -v;
+    value = int(v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : v));
+    return NumberRead::NUMBER;
 }
 
 void (*session_end_hook)() = nullptr;

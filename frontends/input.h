@@ -15,6 +15,15 @@ bool read_word(std::string& word);
 // False at the end of input, when no character is left. The line end is kept
 // when it fits.
 bool read_line(std::string& line);
+// Both read text as C strings: a NUL byte ends the word or line there.
+
+enum class NumberRead { NUMBER, NOT_A_NUMBER, END_OF_INPUT };
+// One integer as "%i" reads it: blanks skipped, an optional sign, then
+// hexadecimal after 0x, octal after a leading 0, decimal otherwise. Only the
+// number is taken; the next character stays unread, so "10zz" leaves "zz"
+// for the next word and a word that is no number stays whole. Values beyond
+// int are clamped.
+NumberRead read_c_integer(int& value);
 // Ends the process as "exit" does: the exit actions run, status 0. xboard's
 // "quit" ends it the same way.
 [[noreturn]] void end_of_input();
