@@ -48,7 +48,7 @@ int book_file_entry_count(const char* name) {
 
 void book_allocate() {
     book_size = book_file_entry_count(book_file_name);
-    book_megabytes = float(book_size) * 16.0f / 1000000.0f;
+    book_megabytes = float(double(book_size) * 16.0 / 1000000.0);
     // Room for at least one entry: the load always writes a zero key first.
     book_table_entries = book_size > 0 ? book_size : 1;
     book_table = static_cast<BookEntry*>(std::calloc(size_t(book_table_entries), sizeof(BookEntry)));

@@ -28,6 +28,8 @@ enum class MoveResult { GAME_GOES_ON, GAME_OVER };
 
 // Translate, look up, record and make one move word.
 MoveResult take_move(std::string& token, std::FILE* in, std::FILE* out) {
+    // The word is text: a NUL byte ends it.
+    if (const size_t nul = token.find('\0'); nul != std::string::npos) token.resize(nul);
     char coordinate[8];
     san_to_coordinate(token, coordinate);
     const MoveWord m = coordinate[0] != '\0' ? find_coordinate_move(coordinate) : 0;
@@ -136,10 +138,14 @@ int compile_pgn_book(const char* input_name, const char* output_name, int max_pl
             }
             if (token.size() < PGN_TOKEN_SIZE - 1) token.push_back(char(c));
         }
-        // The end of the input inside a game ends that game too.
+        // The end of the input inside a game ends that game too, and the
+        // compile ends on the initial position, as between games.
         ++games;
         std::printf("Games parsed: %i\n", games);
-        if (c == EOF) break;
+        if (c == EOF) {
+            reset_position(0);
+            break;
+        }
     }
 
     std::fclose(in);

@@ -29,7 +29,10 @@ bool read_word(std::FILE* f, std::string& word) {
         c = std::getc(f);
     }
     if (c != EOF) std::ungetc(c, f);
-    return !word.empty();
+    const bool any = !word.empty();
+    // The word is text: a NUL byte ends it.
+    if (const size_t nul = word.find('\0'); nul != std::string::npos) word.resize(nul);
+    return any;
 }
 
 // The leading decimal digits, as atoi reads them; values beyond int are

@@ -216,9 +216,18 @@ TEST_F(PgnCompile, EndOfInputInsideAGame) {
     ASSERT_EQ(compile("[Event \"a\"]\n1. e4 e5", 40), 1);
     EXPECT_EQ(read("book.srg"), expected_book({{"e2e4"}}));
     expect_summary(printed_, 1);
+    // The compile ends on the initial position, as at the end between games.
+    EXPECT_EQ(core::hash_key, INITIAL_KEY);
+    EXPECT_EQ(core::game_ply, 0);
     ASSERT_EQ(compile("[Event \"a\"]\n1. e4 e5 *\n[Event \"b\"", 40), 1);
     EXPECT_EQ(read("book.srg"), expected_book({{"e2e4", "e7e5"}}));
     expect_summary(printed_, 2);
+}
+
+TEST_F(PgnCompile, ANulByteEndsAMoveWord) {
+    ASSERT_EQ(compile(std::string("[Event \"a\"]\n1. e4\0xx e5 1-0\n", 29), 40), 1);
+    EXPECT_EQ(read("book.srg"), expected_book({{"e2e4", "e7e5"}}));
+    expect_summary(printed_, 1);
 }
 
 TEST_F(PgnCompile, NoGameGivesTheHeaderOnly) {
