@@ -225,7 +225,7 @@ TEST_F(PgnCompile, EndOfInputInsideAGame) {
 }
 
 TEST_F(PgnCompile, ANulByteEndsAMoveWord) {
-    ASSERT_EQ(compile(std::string("[Event \"a\"]\n1. e4\0xx e5 1-0\n", 29), 40), 1);
+    ASSERT_EQ(compile(std::string("[Event \"a\"]\n1. e4\0xx e5 1-0\n", 28), 40), 1);
     EXPECT_EQ(read("book.srg"), expected_book({{"e2e4", "e7e5"}}));
     expect_summary(printed_, 1);
 }
