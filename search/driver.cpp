@@ -48,6 +48,20 @@ void print_branching(const char* label, const char* average_label, const uint64_
     std::printf("\n");
 }
 
+// A deadline that passed before the first root move was searched (a clock
+// down to its last fifth of a second, a budget of 0 or less) would leave no
+// move although the side has legal moves; the caller would then report
+// "(no legal moves)" and stop playing, and lose on time. A depth-1 search
+// takes a few thousand nodes at most, so run it without a deadline and play
+// its move. With no legal move at the root it still leaves 0.
+void settle_for_depth_one() {
+    search_deadline_ms = INT64_MAX;
+    following_pv = 1;
+    alpha_beta(1, -SEARCH_WINDOW, SEARCH_WINDOW);
+    node_count = qnode_count = 0;
+    search_ply = 0;
+}
+
 }  // namespace
 
 int64_t clock_ms() {
@@ -128,6 +142,7 @@ void choose_computer_move(int mode) {
     } catch (const SearchAbort&) {
         while (search_ply > root_ply) retract_move();
         search_ply = 0;
+        if (pv_table[0][0] == 0) settle_for_depth_one();
         return;
     }
 

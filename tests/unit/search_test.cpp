@@ -190,6 +190,39 @@ TEST(Driver, DeadlineStopsTheSearchAndRestoresThePosition) {
     reset_game();
 }
 
+// A budget that has run out before the search starts (an xboard clock below
+// a fifth of a second, "st 0", a negative increment) still gives the move of
+// a depth-1 search, not "no move"; a side without moves still gets none.
+TEST(Driver, SpentBudgetStillPlaysTheDepthOneMove) {
+    DriverSettings keep;
+    search::use_book = false;
+    search::depth_limit = 1;
+    search::time_budget_ms = 1000000;
+    load_bench_position();
+    search::tt_clear();
+    search::choose_computer_move(search::OUTPUT_QUIET);
+    const MoveWord depth_one = search::pv_table[0][0];
+    ASSERT_NE(depth_one, 0u);
+
+    for (int64_t budget : {int64_t(0), int64_t(-1000)}) {
+        SCOPED_TRACE(budget);
+        search::time_budget_ms = budget;
+        search::depth_limit = 32;
+        search::tt_clear();
+        const Snapshot before = Snapshot::take();
+        search::choose_computer_move(search::OUTPUT_QUIET);
+        EXPECT_EQ(search::search_stopped, 1);
+        EXPECT_EQ(search::pv_table[0][0], depth_one) << move_to_text(search::pv_table[0][0]);
+        before.expect_unchanged();
+    }
+
+    ASSERT_EQ(book::parse_fen("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"), 1);  // stalemate
+    search::time_budget_ms = 0;
+    search::choose_computer_move(search::OUTPUT_QUIET);
+    EXPECT_EQ(search::pv_table[0][0], 0u);
+    reset_game();
+}
+
 TEST(Driver, FixedDepthSearchIsRepeatable) {
     DriverSettings keep;
     search::depth_limit = 3;
