@@ -14,6 +14,7 @@
 #include "core/movegen.h"
 #include "frontends/input.h"
 #include "search/driver.h"
+#include "search/search.h"
 #include "search/tt.h"
 
 namespace fuzz {
@@ -120,6 +121,7 @@ void limit_search(int depth, int64_t ms) {
     search::time_ceiling_ms = ms;
     search::depth_limit = depth;
     search::time_budget_ms = ms;
+    search::capture_node_ceiling = 20000;
     search::use_book = false;
 }
 

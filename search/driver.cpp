@@ -10,6 +10,7 @@
 #include "core/movegen.h"
 #include "core/movetext.h"
 #include "core/position.h"
+#include "eval/evaluate.h"
 #include "search/search.h"
 
 namespace search {
@@ -51,14 +52,26 @@ void print_branching(const char* label, const char* average_label, const uint64_
 // A deadline that passed before the first root move was searched (a clock
 // down to its last fifth of a second, a budget of 0 or less) would leave no
 // move although the side has legal moves; the caller would then report
-// "(no legal moves)" and stop playing, and lose on time. A depth-1 search
-// takes a few thousand nodes at most, so run it without a deadline and play
-// its move. With no legal move at the root it still leaves 0.
-void settle_for_depth_one() {
-    search_deadline_ms = INT64_MAX;
-    following_pv = 1;
-    alpha_beta(1, -SEARCH_WINDOW, SEARCH_WINDOW);
-    node_count = qnode_count = 0;
+// "(no legal moves)" and stop playing, and lose on time. Play the legal move
+// with the best static evaluation instead: one make, evaluate and take-back
+// per root move, so it costs next to nothing whatever the position (a search,
+// even at depth 1, has no such bound through its captures). The first of
+// equal moves in generation order wins. With no legal move it leaves 0.
+void settle_for_static_best() {
+    search_ply = 0;
+    generate_moves();
+    int best = -SEARCH_WINDOW;
+    for (int i = ply_list_start[0]; i < ply_list_end[0]; ++i) {
+        const MoveWord m = move_stack[i].move;
+        if (!apply_move(m)) continue;
+        const int score = -eval::evaluate_position();
+        retract_move();
+        if (pv_table[0][0] == 0 || score > best) {
+            best = score;
+            pv_table[0][0] = m;
+        }
+    }
+    pv_length[0] = pv_table[0][0] != 0 ? 1 : 0;
     search_ply = 0;
 }
 
@@ -142,7 +155,7 @@ void choose_computer_move(int mode) {
     } catch (const SearchAbort&) {
         while (search_ply > root_ply) retract_move();
         search_ply = 0;
-        if (pv_table[0][0] == 0) settle_for_depth_one();
+        if (pv_table[0][0] == 0) settle_for_static_best();
         return;
     }
 

@@ -19,6 +19,7 @@ std::array<int, MAX_PLY> pv_length{};
 int following_pv = 0;
 int64_t search_deadline_ms = 0;
 int search_stopped = 0;
+uint64_t capture_node_ceiling = UINT64_MAX;
 
 namespace {
 
@@ -109,6 +110,10 @@ int alpha_beta(int depth, int alpha, int beta) {
 int capture_search(int alpha, int beta, int cap) {
     const int p = search_ply;
     ++qnode_count;
+    if (qnode_count > capture_node_ceiling) {
+        search_stopped = 1;
+        throw SearchAbort{};
+    }
     const int e = eval::evaluate_position();
     if (cap <= 0 || p >= LAST_GENERATING_PLY) return e;
     if (p > max_qdepth) max_qdepth = p;

@@ -35,6 +35,12 @@ extern std::array<int, core::MAX_PLY> pv_length;
 extern int following_pv;
 extern int64_t search_deadline_ms;
 extern int search_stopped;
+// Capture-search nodes one iteration may visit before the search is left
+// as at the deadline. Unlimited in the engine; the fuzz targets lower it, as
+// a crafted position (extra kings, a swarm of queens) can make a single
+// capture search run for seconds, and the deadline is only tested at the
+// nodes of alpha_beta.
+extern uint64_t capture_node_ceiling;
 
 int alpha_beta(int depth, int alpha, int beta);
 int capture_search(int alpha, int beta, int cap);

@@ -11,6 +11,9 @@
 #include "core/movegen.h"
 #include "core/movetext.h"
 #include "core/position.h"
+#include "search/driver.h"
+#include "search/search.h"
+#include "search/tt.h"
 
 using namespace core;
 
@@ -99,5 +102,38 @@ TEST(Regression, EnPassantAfterAnEditOfThePassedPawn) {
     ASSERT_EQ(ep_square, 44);
     ASSERT_EQ(edit_square("N@e5"), 1);
     EXPECT_FALSE(generated_en_passant("d5e6"));
+    reset_game();
+}
+
+// fen_fuzz timed out on a crafted position (two kings a side, four White
+// queens): one capture search under a depth-1 iteration ran to almost two
+// million nodes, and the deadline is only tested at alpha_beta's nodes. The
+// fuzz targets now cap the capture nodes of an iteration; the cap must leave
+// the search as the deadline does: position restored, a legal move chosen.
+TEST(Regression, CaptureNodeCeilingEndsTheSearchLikeTheDeadline) {
+    const char* fen = "rnbqkbnr/PPbnr3/1QPQP3/Rnbqkbnr/P1b1r3/nkP2P2/RN1Q1BNR/3KQ3 b kq - 0 1";
+    ASSERT_EQ(book::parse_fen(fen), 1);
+    const int64_t budget = search::time_budget_ms;
+    const int depth = search::depth_limit;
+    const bool book = search::use_book;
+    search::time_budget_ms = 1000000;
+    search::depth_limit = 1;
+    search::use_book = false;
+    search::capture_node_ceiling = 20000;
+    search::tt_clear();
+    const State before = state();
+    search::choose_computer_move(search::OUTPUT_QUIET);
+    search::capture_node_ceiling = UINT64_MAX;
+    search::time_budget_ms = budget;
+    search::depth_limit = depth;
+    search::use_book = book;
+
+    EXPECT_EQ(search::search_stopped, 1);
+    EXPECT_LE(search::qnode_count, 20001u);
+    EXPECT_TRUE(same(state(), before));
+    EXPECT_EQ(search_ply, 0);
+    const MoveWord m = search::pv_table[0][0];
+    ASSERT_NE(m, 0u);
+    EXPECT_EQ(try_move(m), 1u) << move_to_text(m);
     reset_game();
 }

@@ -191,28 +191,23 @@ TEST(Driver, DeadlineStopsTheSearchAndRestoresThePosition) {
 }
 
 // A budget that has run out before the search starts (an xboard clock below
-// a fifth of a second, "st 0", a negative increment) still gives the move of
-// a depth-1 search, not "no move"; a side without moves still gets none.
-TEST(Driver, SpentBudgetStillPlaysTheDepthOneMove) {
+// a fifth of a second, "st 0", a negative increment) still gives a move, the
+// one with the best static evaluation (here the rook takes the queen), not
+// "no move"; a side without moves still gets none.
+TEST(Driver, SpentBudgetStillPlaysAMove) {
     DriverSettings keep;
     search::use_book = false;
-    search::depth_limit = 1;
-    search::time_budget_ms = 1000000;
-    load_bench_position();
-    search::tt_clear();
-    search::choose_computer_move(search::OUTPUT_QUIET);
-    const MoveWord depth_one = search::pv_table[0][0];
-    ASSERT_NE(depth_one, 0u);
-
+    search::depth_limit = 32;
     for (int64_t budget : {int64_t(0), int64_t(-1000)}) {
         SCOPED_TRACE(budget);
+        ASSERT_EQ(book::parse_fen("4k3/8/8/3q4/8/8/8/3RK3 w - - 0 1"), 1);
         search::time_budget_ms = budget;
-        search::depth_limit = 32;
         search::tt_clear();
         const Snapshot before = Snapshot::take();
         search::choose_computer_move(search::OUTPUT_QUIET);
         EXPECT_EQ(search::search_stopped, 1);
-        EXPECT_EQ(search::pv_table[0][0], depth_one) << move_to_text(search::pv_table[0][0]);
+        const MoveWord m = search::pv_table[0][0];
+        EXPECT_STREQ(m != 0 ? move_to_text(m) : "none", "d1d5");
         before.expect_unchanged();
     }
 
