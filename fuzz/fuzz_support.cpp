@@ -121,7 +121,7 @@ void limit_search(int depth, int64_t ms) {
     search::time_ceiling_ms = ms;
     search::depth_limit = depth;
     search::time_budget_ms = ms;
-    search::capture_node_ceiling = 20000;
+    search::capture_node_ceiling = 2000;
     search::use_book = false;
 }
 

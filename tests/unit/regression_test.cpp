@@ -119,7 +119,7 @@ TEST(Regression, CaptureNodeCeilingEndsTheSearchLikeTheDeadline) {
     search::time_budget_ms = 1000000;
     search::depth_limit = 1;
     search::use_book = false;
-    search::capture_node_ceiling = 20000;
+    search::capture_node_ceiling = 2000;
     search::tt_clear();
     const State before = state();
     search::choose_computer_move(search::OUTPUT_QUIET);
@@ -129,7 +129,7 @@ TEST(Regression, CaptureNodeCeilingEndsTheSearchLikeTheDeadline) {
     search::use_book = book;
 
     EXPECT_EQ(search::search_stopped, 1);
-    EXPECT_LE(search::qnode_count, 20001u);
+    EXPECT_LE(search::qnode_count, 2001u);
     EXPECT_TRUE(same(state(), before));
     EXPECT_EQ(search_ply, 0);
     const MoveWord m = search::pv_table[0][0];
