@@ -66,13 +66,12 @@ void settle_for_static_best() {
         if (!apply_move(m)) continue;
         const int score = -eval::evaluate_position();
         retract_move();
-        if (pv_table[0][0] == 0 || score > best) {
+        if (score > best) {
             best = score;
             pv_table[0][0] = m;
         }
     }
     pv_length[0] = pv_table[0][0] != 0 ? 1 : 0;
-    search_ply = 0;
 }
 
 }  // namespace

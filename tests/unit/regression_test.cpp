@@ -14,6 +14,7 @@
 #include "search/driver.h"
 #include "search/search.h"
 #include "search/tt.h"
+#include "support.h"
 
 using namespace core;
 
@@ -113,9 +114,7 @@ TEST(Regression, EnPassantAfterAnEditOfThePassedPawn) {
 TEST(Regression, CaptureNodeCeilingEndsTheSearchLikeTheDeadline) {
     const char* fen = "rnbqkbnr/PPbnr3/1QPQP3/Rnbqkbnr/P1b1r3/nkP2P2/RN1Q1BNR/3KQ3 b kq - 0 1";
     ASSERT_EQ(book::parse_fen(fen), 1);
-    const int64_t budget = search::time_budget_ms;
-    const int depth = search::depth_limit;
-    const bool book = search::use_book;
+    test_support::DriverSettings keep;
     search::time_budget_ms = 1000000;
     search::depth_limit = 1;
     search::use_book = false;
@@ -123,10 +122,6 @@ TEST(Regression, CaptureNodeCeilingEndsTheSearchLikeTheDeadline) {
     search::tt_clear();
     const State before = state();
     search::choose_computer_move(search::OUTPUT_QUIET);
-    search::capture_node_ceiling = UINT64_MAX;
-    search::time_budget_ms = budget;
-    search::depth_limit = depth;
-    search::use_book = book;
 
     EXPECT_EQ(search::search_stopped, 1);
     EXPECT_LE(search::qnode_count, 2001u);

@@ -15,8 +15,10 @@
 #include "search/driver.h"
 #include "search/search.h"
 #include "search/tt.h"
+#include "support.h"
 
 using namespace core;
+using test_support::DriverSettings;
 
 namespace {
 
@@ -54,18 +56,6 @@ struct Snapshot {
         EXPECT_EQ(fifty_clock, fifty);
         EXPECT_EQ(game_ply, ply);
         EXPECT_EQ(search_ply, sply);
-    }
-};
-
-// The driver's settings are global; each test that changes them puts them back.
-struct DriverSettings {
-    int64_t budget = search::time_budget_ms;
-    int depth = search::depth_limit;
-    bool book = search::use_book;
-    ~DriverSettings() {
-        search::time_budget_ms = budget;
-        search::depth_limit = depth;
-        search::use_book = book;
     }
 };
 

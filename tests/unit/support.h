@@ -1,5 +1,6 @@
-// Helpers shared by the unit tests: positions written piece by piece, and
-// the board read back as FEN placement text.
+// Helpers shared by the unit tests: positions written piece by piece, the
+// board read back as FEN placement text, temporary folders, and the driver's
+// settings put back after a test.
 #pragma once
 
 #include <cstring>
@@ -11,6 +12,8 @@
 #include "core/hash.h"
 #include "core/movegen.h"
 #include "core/position.h"
+#include "search/driver.h"
+#include "search/search.h"
 
 #include <unistd.h>
 
@@ -78,5 +81,19 @@ inline std::filesystem::path make_temp_dir(const std::string& tag) {
     std::filesystem::create_directories(dir);
     return dir;
 }
+
+// The driver's settings are global; each test that changes them puts them back.
+struct DriverSettings {
+    int64_t budget = search::time_budget_ms;
+    int depth = search::depth_limit;
+    bool book = search::use_book;
+    uint64_t capture_nodes = search::capture_node_ceiling;
+    ~DriverSettings() {
+        search::time_budget_ms = budget;
+        search::depth_limit = depth;
+        search::use_book = book;
+        search::capture_node_ceiling = capture_nodes;
+    }
+};
 
 }  // namespace test_support
