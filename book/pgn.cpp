@@ -8,7 +8,7 @@
 #include "core/makemove.h"
 #include "core/movetext.h"
 #include "core/position.h"
-#include "search/driver.h"
+#include "util/clock.h"
 
 namespace book {
 
@@ -93,7 +93,7 @@ int compile_pgn_book(const char* input_name, const char* output_name, int max_pl
         return 0;
     }
 
-    const int64_t start = search::clock_ms();
+    const int64_t start = util::clock_ms();
     std::fprintf(out, "[Book IO Version: %s]", BOOK_IO_VERSION);
     int games = 0;
     std::string token;
@@ -150,7 +150,7 @@ int compile_pgn_book(const char* input_name, const char* output_name, int max_pl
 
     std::fclose(in);
     std::fclose(out);
-    std::printf("Successfully parsed %i games in %.4g seconds.\n", games, double(search::clock_ms() - start) / 1000.0);
+    std::printf("Successfully parsed %i games in %.4g seconds.\n", games, double(util::clock_ms() - start) / 1000.0);
     std::printf("Book IO Version: %s\n\n", BOOK_IO_VERSION);
     return 1;
 }

@@ -71,6 +71,18 @@ void print_features() {
     flush();
 }
 
+// "depth score centiseconds nodes pv", a line per finished iteration.
+void print_thinking(const search::IterationInfo& it) {
+    std::printf("%d %d %d %llu", it.depth, it.score, int(double(it.elapsed_ms) / 1000.0 * 100.0),
+                (unsigned long long)(it.nodes + it.qnodes));
+    flush();
+    for (int i = 0; i < it.pv_length; ++i) std::printf(" %s", move_to_text(it.pv[i]));
+    std::printf("\n");
+    flush();
+}
+
+constexpr search::SearchOutput XBOARD_OUTPUT{nullptr, nullptr, print_thinking, nullptr};
+
 void game_over_reset(int& computer_side) {
     flush();
     reset_game();
@@ -101,7 +113,7 @@ void engine_turn(int& computer_side) {
         computer_side = NO_COLOR;
         return;
     }
-    search::choose_computer_move(search::OUTPUT_XBOARD);
+    search::choose_computer_move(XBOARD_OUTPUT);
     const MoveWord m = search::pv_table[0][0];
     if (m == 0) {
         std::printf("(no legal moves)\n");
@@ -233,7 +245,7 @@ void run_xboard_protocol() {
         } else if (word == "go") {
             computer_side = side_to_move;
         } else if (word == "hint") {
-            search::choose_computer_move(search::OUTPUT_CONSOLE);
+            search::choose_computer_move(CONSOLE_OUTPUT);
             if (search::pv_table[0][0] != 0) {
                 std::printf("Hint: %s\n", move_to_text(search::pv_table[0][0]));
                 flush();

@@ -46,7 +46,7 @@ void probe_here() {
         fuzz::require(found, "book_pick_move answered a move the book does not hold here");
     }
 
-    search::choose_computer_move(search::OUTPUT_QUIET);
+    search::choose_computer_move(search::QUIET_OUTPUT);
     fuzz::require(fuzz::Snapshot::take() == before, "choosing a move changed the position");
     const MoveWord chosen = search::pv_table[0][0];
     if (chosen != 0) fuzz::require(fuzz::is_generated_legal_move(chosen), "the driver chose an illegal move");

@@ -29,7 +29,7 @@ constexpr int MAX_STEPS = 64;
 void tiny_search() {
     const fuzz::Snapshot before = fuzz::Snapshot::take();
     const bool has_legal = !fuzz::legal_moves().empty();
-    search::choose_computer_move(search::OUTPUT_QUIET);
+    search::choose_computer_move(search::QUIET_OUTPUT);
     fuzz::require(fuzz::Snapshot::take() == before, "the search changed the position");
     fuzz::require(search_ply == 0, "search left search_ply");
     const MoveWord m = search::pv_table[0][0];

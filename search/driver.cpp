@@ -1,8 +1,6 @@
 #include "search/driver.h"
 
-#include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 #include "book/book.h"
@@ -12,6 +10,7 @@
 #include "core/position.h"
 #include "eval/evaluate.h"
 #include "search/search.h"
+#include "util/clock.h"
 
 namespace search {
 
@@ -30,24 +29,6 @@ namespace {
 
 uint64_t iteration_nodes[MAX_SEARCH_DEPTH];
 uint64_t iteration_qnodes[MAX_SEARCH_DEPTH];
-
-// " %.2f" per ratio of successive iterations, then the mean; the list stops
-// at the first iteration with no nodes.
-void print_branching(const char* label, const char* average_label, const uint64_t* counts, int finished) {
-    std::printf("%s", label);
-    if (finished > 1 && counts[1] != 0) {
-        float sum = 0.0f;
-        int n = 0;
-        for (int i = 1; i < finished && counts[i] != 0; ++i) {
-            const float ratio = float(counts[i]) / float(counts[i - 1]);
-            std::printf(" %.2f", double(ratio));
-            sum += ratio;
-            ++n;
-        }
-        std::printf("  %s: %.2f", average_label, double(sum / float(n)));
-    }
-    std::printf("\n");
-}
 
 // A deadline that passed before the first root move was searched (a clock
 // down to its last fifth of a second, a budget of 0 or less) would leave no
@@ -76,12 +57,7 @@ void settle_for_static_best() {
 
 }  // namespace
 
-int64_t clock_ms() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
-void choose_computer_move(int mode) {
+void choose_computer_move(const SearchOutput& output) {
     // 1. Clear
     std::memset(iteration_nodes, 0, sizeof iteration_nodes);
     std::memset(iteration_qnodes, 0, sizeof iteration_qnodes);
@@ -96,15 +72,15 @@ void choose_computer_move(int mode) {
     last_search_score = 0;
 
     // 2. Clock
-    search_start_ms = clock_ms();
+    search_start_ms = util::clock_ms();
     search_deadline_ms = search_start_ms + (time_budget_ms < time_ceiling_ms ? time_budget_ms : time_ceiling_ms);
     int64_t t_prev = search_start_ms;
 
     // 3. Book
     if (use_book && game_ply <= BOOK_PLY_LIMIT) {
         const MoveWord m = book::book_pick_move();
-        const int64_t now = clock_ms();
-        if (mode == OUTPUT_CONSOLE) std::printf("Book %4.2g\n", double(now - search_start_ms) / 1000.0);
+        const int64_t now = util::clock_ms();
+        if (output.book_probe) output.book_probe(now - search_start_ms);
         t_prev = now;
         // A damaged book can name anything: only a generated, legal move counts.
         if (is_playable_move(m)) {
@@ -114,7 +90,7 @@ void choose_computer_move(int mode) {
         }
     }
 
-    if (mode == OUTPUT_CONSOLE) std::printf("ply  time    nodes   qnodes    total    score  pv\n");
+    if (output.search_begin) output.search_begin();
 
     // 4. Iterative deepening
     const int root_ply = search_ply;
@@ -122,25 +98,15 @@ void choose_computer_move(int mode) {
     if (deepest > depth_ceiling) deepest = depth_ceiling;
     int finished = 0;
     uint64_t total_nodes = 0, total_qnodes = 0;
+    bool stopped = false;
     try {
         for (int d = 1; d <= deepest; ++d) {
             following_pv = 1;
             const int score = alpha_beta(d, -SEARCH_WINDOW, SEARCH_WINDOW);
-            const int64_t now = clock_ms();
-            if (mode == OUTPUT_CONSOLE) {
-                std::printf("%2d  %5.2g%9llu%9llu  %9llu %5d  ", d, double(now - t_prev) / 1000.0,
-                            (unsigned long long)node_count, (unsigned long long)qnode_count,
-                            (unsigned long long)(node_count + qnode_count), score);
-            } else if (mode == OUTPUT_XBOARD) {
-                std::printf("%d %d %d %llu", d, score, int(double(now - search_start_ms) / 1000.0 * 100.0),
-                            (unsigned long long)(node_count + qnode_count));
-                std::fflush(stdout);
-            }
-            if (mode != OUTPUT_QUIET) {
-                for (int i = 0; i < pv_length[0]; ++i) std::printf(" %s", move_to_text(pv_table[0][i]));
-                std::printf("\n");
-                std::fflush(stdout);
-            }
+            const int64_t now = util::clock_ms();
+            if (output.iteration)
+                output.iteration({d, score, node_count, qnode_count, now - search_start_ms, now - t_prev, pv_table[0],
+                                  pv_length[0], max_qdepth});
             iteration_nodes[d - 1] = node_count;
             iteration_qnodes[d - 1] = qnode_count;
             total_nodes += node_count;
@@ -155,21 +121,13 @@ void choose_computer_move(int mode) {
         while (search_ply > root_ply) retract_move();
         search_ply = 0;
         if (pv_table[0][0] == 0) settle_for_static_best();
-        return;
+        stopped = true;
     }
 
     // 5. Statistics
-    const int64_t end = clock_ms();
-    if (mode != OUTPUT_CONSOLE) return;
-    print_branching("Bfact: ", "AveBfact", iteration_nodes, finished);
-    print_branching("QBfact: ", "AveQBfact", iteration_qnodes, finished);
-    const unsigned long long total = total_nodes + total_qnodes;
-    std::printf("Total ABnodes: %llu, Total qnodes: %llu, Total nodes: %llu\n", (unsigned long long)total_nodes,
-                (unsigned long long)total_qnodes, total);
-    const double elapsed = double(end - search_start_ms) / 1000.0;
-    const long long rate = elapsed == 0.0 ? 0 : (long long)(double(total) / elapsed);
-    std::printf("Execution time: %.4g seconds, %.4lld nodes per second\n", elapsed, rate);
-    std::printf("Max quiescent depth: %d\n\n", max_qdepth);
+    if (output.search_end)
+        output.search_end({stopped, finished, iteration_nodes, iteration_qnodes, total_nodes, total_qnodes,
+                           util::clock_ms() - search_start_ms, max_qdepth});
 }
 
 }  // namespace search

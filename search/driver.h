@@ -1,16 +1,61 @@
 // The computer's move: the book while the game is young, otherwise
 // iterative deepening from depth 1 up to depth_limit within time_budget_ms.
 // The move is left in pv_table[0][0] (0 for none); the position is as before.
+//
+// The driver prints nothing itself: it reports the book probe, every
+// finished iteration and the end of the search to a SearchOutput, whose
+// front end writes them in its own words.
 #pragma once
 
 #include <cstdint>
 
+#include "core/types.h"
+
 namespace search {
 
-// OUTPUT_QUIET prints nothing; the bench tool uses it.
-enum OutputMode : int { OUTPUT_QUIET = 0, OUTPUT_CONSOLE = 1, OUTPUT_XBOARD = 2 };
 constexpr int BOOK_PLY_LIMIT = 20;
 constexpr int SEARCH_WINDOW = 200000;
+
+// One finished iteration of the deepening.
+struct IterationInfo {
+    int depth;
+    int score;             // from the side to move's point of view
+    uint64_t nodes;        // alpha-beta nodes of this iteration
+    uint64_t qnodes;       // capture-search nodes of this iteration
+    int64_t elapsed_ms;    // since the search started
+    int64_t iteration_ms;  // since the previous iteration (or the book probe, or the start)
+    const core::MoveWord* pv;
+    int pv_length;
+    int max_qdepth;  // deepest ply the capture search has reached so far
+};
+
+// The whole search, after its last iteration. `stopped` is set when the
+// deadline (or a node ceiling) cut an iteration short; the counts and
+// figures then cover the finished iterations only.
+struct SearchSummary {
+    bool stopped;
+    int finished;                     // iterations finished
+    const uint64_t* iteration_nodes;  // per finished iteration, index depth - 1
+    const uint64_t* iteration_qnodes;
+    uint64_t total_nodes;
+    uint64_t total_qnodes;
+    int64_t elapsed_ms;
+    int max_qdepth;
+};
+
+// What a front end hears of a search. Each member may be null: that report
+// is not wanted. book_probe comes when the book was asked (whether or not
+// its move is played); search_begin before the first iteration;
+// search_end after the last one (not when a book move is played).
+struct SearchOutput {
+    void (*book_probe)(int64_t elapsed_ms) = nullptr;
+    void (*search_begin)() = nullptr;
+    void (*iteration)(const IterationInfo&) = nullptr;
+    void (*search_end)(const SearchSummary&) = nullptr;
+};
+
+// Hears nothing; the bench tool and the tests search with it.
+constexpr SearchOutput QUIET_OUTPUT{};
 
 extern int64_t time_budget_ms;
 extern int depth_limit;
@@ -30,7 +75,6 @@ extern int last_search_score;
 extern int depth_ceiling;
 extern int64_t time_ceiling_ms;
 
-void choose_computer_move(int mode);
-int64_t clock_ms();
+void choose_computer_move(const SearchOutput& output);
 
 }  // namespace search

@@ -4,8 +4,8 @@
 #include "core/makemove.h"
 #include "core/movegen.h"
 #include "eval/evaluate.h"
-#include "search/driver.h"
 #include "search/tt.h"
+#include "util/clock.h"
 
 namespace search {
 
@@ -50,7 +50,7 @@ int alpha_beta(int depth, int alpha, int beta) {
 
     // 1. Deadline
     ++node_count;
-    if ((node_count & CLOCK_CHECK_MASK) == 0 && clock_ms() >= search_deadline_ms) {
+    if ((node_count & CLOCK_CHECK_MASK) == 0 && util::clock_ms() >= search_deadline_ms) {
         search_stopped = 1;
         throw SearchAbort{};
     }

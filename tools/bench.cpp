@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "sorrelgrange-bench: bad position %d\n", index);
             return 1;
         }
-        search::choose_computer_move(search::OUTPUT_QUIET);
+        search::choose_computer_move(search::QUIET_OUTPUT);
         const MoveWord best = search::pv_table[0][0];
         std::printf("%2d  %-6s score %6d  nodes %llu\n", index, best ? move_to_text(best) : "none",
                     search::last_search_score, (unsigned long long)search::last_search_nodes);

@@ -121,7 +121,7 @@ TEST(Regression, CaptureNodeCeilingEndsTheSearchLikeTheDeadline) {
     search::capture_node_ceiling = 2000;
     search::tt_clear();
     const State before = state();
-    search::choose_computer_move(search::OUTPUT_QUIET);
+    search::choose_computer_move(search::QUIET_OUTPUT);
 
     EXPECT_EQ(search::search_stopped, 1);
     EXPECT_LE(search::qnode_count, 2001u);

@@ -15,6 +15,7 @@
 #include "search/driver.h"
 #include "search/search.h"
 #include "search/tt.h"
+#include "util/clock.h"
 #include "support.h"
 
 using namespace core;
@@ -33,7 +34,7 @@ int search_root(int depth) {
     search::following_pv = 1;
     search::search_stopped = 0;
     search_ply = 0;
-    search::search_deadline_ms = search::clock_ms() + 1000000000;
+    search::search_deadline_ms = util::clock_ms() + 1000000000;
     return search::alpha_beta(depth, -search::SEARCH_WINDOW, search::SEARCH_WINDOW);
 }
 
@@ -165,9 +166,9 @@ TEST(Driver, DeadlineStopsTheSearchAndRestoresThePosition) {
     search::depth_limit = 64;
     search::use_book = false;
     const Snapshot before = Snapshot::take();
-    const int64_t start = search::clock_ms();
-    search::choose_computer_move(search::OUTPUT_QUIET);
-    const int64_t elapsed = search::clock_ms() - start;
+    const int64_t start = util::clock_ms();
+    search::choose_computer_move(search::QUIET_OUTPUT);
+    const int64_t elapsed = util::clock_ms() - start;
     EXPECT_EQ(search::search_stopped, 1);
     // Generous bound: the point is that the search ended near its deadline
     // instead of running a 64-ply iteration.
@@ -194,7 +195,7 @@ TEST(Driver, SpentBudgetStillPlaysAMove) {
         search::time_budget_ms = budget;
         search::tt_clear();
         const Snapshot before = Snapshot::take();
-        search::choose_computer_move(search::OUTPUT_QUIET);
+        search::choose_computer_move(search::QUIET_OUTPUT);
         EXPECT_EQ(search::search_stopped, 1);
         const MoveWord m = search::pv_table[0][0];
         EXPECT_STREQ(m != 0 ? move_to_text(m) : "none", "d1d5");
@@ -203,7 +204,7 @@ TEST(Driver, SpentBudgetStillPlaysAMove) {
 
     ASSERT_EQ(book::parse_fen("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"), 1);  // stalemate
     search::time_budget_ms = 0;
-    search::choose_computer_move(search::OUTPUT_QUIET);
+    search::choose_computer_move(search::QUIET_OUTPUT);
     EXPECT_EQ(search::pv_table[0][0], 0u);
     reset_game();
 }
@@ -216,14 +217,14 @@ TEST(Driver, FixedDepthSearchIsRepeatable) {
     load_bench_position();
     search::tt_clear();
     const Snapshot before = Snapshot::take();
-    search::choose_computer_move(search::OUTPUT_QUIET);
+    search::choose_computer_move(search::QUIET_OUTPUT);
     const MoveWord first = search::pv_table[0][0];
     const uint64_t nodes = search::last_search_nodes;
     before.expect_unchanged();
     EXPECT_EQ(search::search_stopped, 0);
     EXPECT_TRUE(is_legal_root_move(first));
     search::tt_clear();
-    search::choose_computer_move(search::OUTPUT_QUIET);
+    search::choose_computer_move(search::QUIET_OUTPUT);
     EXPECT_EQ(search::pv_table[0][0], first);
     EXPECT_EQ(search::last_search_nodes, nodes);
     reset_game();
@@ -253,14 +254,14 @@ TEST(Driver, BookIsAskedUpToGamePlyTwenty) {
     book::book_size = book::book_table_entries = 3;
 
     EXPECT_EQ(game_ply, 21);
-    search::choose_computer_move(search::OUTPUT_QUIET);
+    search::choose_computer_move(search::QUIET_OUTPUT);
     EXPECT_NE(search::last_search_nodes, 0u);  // searched, book not asked
     EXPECT_NE(search::pv_table[0][0], rook_a8);
 
     retract_move();
     search_ply = 0;
     ASSERT_EQ(game_ply, 20);
-    search::choose_computer_move(search::OUTPUT_QUIET);
+    search::choose_computer_move(search::QUIET_OUTPUT);
     EXPECT_EQ(search::pv_table[0][0], knight_e4);
     EXPECT_EQ(search::last_search_nodes, 0u);
     EXPECT_EQ(hash_key, key_at_20);
