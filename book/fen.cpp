@@ -92,7 +92,7 @@ bool read_placement(Cursor& in) {
 
 int parse_fen(std::string_view text) {
     // 1. Start from an empty board with the new-game state
-    reset_position(1);
+    reset_position();
     clear_board();
     if (text.size() > size_t(FEN_TEXT_LIMIT)) text = text.substr(0, FEN_TEXT_LIMIT);
     if (const size_t nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul);
@@ -147,7 +147,7 @@ int parse_fen(std::string_view text) {
 }
 
 int load_fen_file(const char* name) {
-    reset_position(1);
+    reset_position();
     clear_board();
     std::FILE* f = std::fopen(name, "r");
     if (f == nullptr) return 0;

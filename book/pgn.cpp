@@ -79,7 +79,7 @@ int game_end_ahead(std::FILE* in) {
 }
 
 int compile_pgn_book(const char* input_name, const char* output_name, int max_ply) {
-    reset_position(1);
+    reset_position();
     std::FILE* in = std::fopen(input_name, "rb");
     if (in == nullptr) return 0;
     // The look-ahead seeks, so the input must be a seekable file.
@@ -100,7 +100,7 @@ int compile_pgn_book(const char* input_name, const char* output_name, int max_pl
     token.reserve(PGN_TOKEN_SIZE);
 
     for (;;) {
-        reset_position(0);
+        reset_position();
         int c;
         while ((c = std::getc(in)) != EOF && c != '[') {
         }
@@ -143,7 +143,7 @@ int compile_pgn_book(const char* input_name, const char* output_name, int max_pl
         ++games;
         std::printf("Games parsed: %i\n", games);
         if (c == EOF) {
-            reset_position(0);
+            reset_position();
             break;
         }
     }

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "core/hash.h"
-#include "search/tt.h"
 
 namespace core {
 
@@ -43,9 +42,8 @@ void clear_board() {
     for (BoardCell& cell : board) cell = EMPTY_CELL;
 }
 
-void reset_position(int clear_table) {
+void reset_position() {
     setup_initial_position();
-    if (clear_table == 1) search::tt_clear();
     side_to_move = WHITE;
     opponent = BLACK;
     search_ply = 0;
@@ -56,8 +54,6 @@ void reset_position(int clear_table) {
     fifty_clock = 0;
     hash_key = compute_hash();
 }
-
-void reset_game() { reset_position(1); }
 
 void load_bench_position() {
     // 1rb2rk1/p4ppp/1p1qp1n1/3n2N1/2pP4/2P3P1/PPQ2PBP/R1B1R1K1 w - - 0 11

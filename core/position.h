@@ -63,8 +63,9 @@ char piece_char(BoardCell cell);  // '.', 'P', 'n', ...
 
 void setup_initial_position();
 void clear_board();
-void reset_game();  // new game, table cleared
-void reset_position(int clear_table);
+// The initial position with the new-game state (search_ply 0, an empty
+// history). The transposition table is not touched.
+void reset_position();
 void load_bench_position();
 // The console's "P@d4" edit. Returns 0 and prints "Invalid syntax" when the
 // letter names no piece or the square text names no square.

@@ -17,6 +17,7 @@
 #include "core/movetext.h"
 #include "core/position.h"
 #include "frontends/diagnostics.h"
+#include "frontends/game.h"
 #include "frontends/input.h"
 #include "frontends/xboard.h"
 #include "search/driver.h"
@@ -116,14 +117,14 @@ void user_move(std::string word, int& computer_side) {
     }
     search_ply = 0;
     if (check_game_over()) {
-        reset_game();
+        new_game();
         computer_side = NO_COLOR;
     }
 }
 
 void computer_turn(int& computer_side) {
     if (check_game_over()) {
-        reset_game();
+        new_game();
         computer_side = NO_COLOR;
         return;
     }
@@ -143,7 +144,7 @@ void computer_turn(int& computer_side) {
     apply_move(m);
     search_ply = 0;
     if (check_game_over()) {
-        reset_game();
+        new_game();
         computer_side = NO_COLOR;
     }
 }
@@ -211,7 +212,7 @@ void start_up() {
     castle_rights = 15;
     build_ray_tables();
     init_zobrist_keys();
-    reset_game();
+    new_game();
     book::book_load(book::book_file_name);
     book_random.seed_with(uint32_t(util::clock_ms()));
 }
@@ -241,9 +242,9 @@ int console_loop() {
         else if (word == "d")
             print_board();
         else if (word == "new")
-            reset_game();
+            new_game();
         else if (word == "clear") {
-            reset_game();
+            new_game();
             clear_board();
         } else if (word == "nocastle")
             castle_rights = 0;

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "book/fen.h"
 #include "book/pgn.h"
 #include "core/hash.h"
 #include "core/movegen.h"
@@ -14,6 +13,7 @@
 #include "core/position.h"
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
+#include "frontends/game.h"
 #include "frontends/input.h"
 #include "search/tt.h"
 
@@ -36,7 +36,7 @@ void cmd_zobrist() { std::printf("\nZobrist key: %llu\n", (unsigned long long)co
 void cmd_load() {
     std::printf("FEN position file: ");
     const std::string name = read_or_end();
-    if (book::load_fen_file(name.c_str()) == 0) std::printf("\n\nFile Error!\n\n");
+    if (!load_position_file(name.c_str())) std::printf("\n\nFile Error!\n\n");
 }
 
 void cmd_eval() { std::printf("Assessment: %i\n", eval::evaluate_position()); }
@@ -63,7 +63,9 @@ void cmd_makebookpgn() {
     int max_ply = 0;
     const NumberRead number = read_c_integer(max_ply);
     if (number == NumberRead::END_OF_INPUT) end_of_input();
-    // No number: nothing is compiled, and the word stays for the prompt.
+    // No number: nothing is compiled, and the word stays for the prompt. The
+    // compiler plays through the games from the initial position: a new game.
+    if (number == NumberRead::NUMBER) search::tt_clear();
     const bool ok = number == NumberRead::NUMBER && book::compile_pgn_book(input.c_str(), output.c_str(), max_ply) != 0;
     std::printf(ok ? "\nFinished!\n\n" : "\nError in compilation!\n\n");
 }

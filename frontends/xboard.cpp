@@ -14,6 +14,7 @@
 #include "core/movetext.h"
 #include "core/position.h"
 #include "frontends/console.h"
+#include "frontends/game.h"
 #include "frontends/input.h"
 #include "search/driver.h"
 #include "search/search.h"
@@ -85,7 +86,7 @@ constexpr search::SearchOutput XBOARD_OUTPUT{nullptr, nullptr, print_thinking, n
 
 void game_over_reset(int& computer_side) {
     flush();
-    reset_game();
+    new_game();
     computer_side = NO_COLOR;
 }
 
@@ -167,7 +168,7 @@ void opponent_move(const std::string& line, const std::string& word, int& comput
 }  // namespace
 
 void run_xboard_protocol() {
-    reset_game();
+    new_game();
     std::signal(SIGINT, SIG_IGN);
     std::printf("\n");
     int computer_side = BLACK;
@@ -207,7 +208,7 @@ void run_xboard_protocol() {
             flush();
         } else if (word == "ics") {
         } else if (word == "new") {
-            reset_game();
+            new_game();
             computer_side = BLACK;
             std::printf("tellics say Thanks for playing me!\n");
             flush();

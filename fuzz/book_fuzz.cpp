@@ -11,6 +11,7 @@
 #include "book/book.h"
 #include "book/fen.h"
 #include "book/settings.h"
+#include "frontends/game.h"
 #include "core/hash.h"
 #include "core/makemove.h"
 #include "core/movetext.h"
@@ -77,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     search::use_book = true;
     book_random.seed_with(uint32_t(size));
     for (const auto& line : LINES) {
-        reset_game();
+        frontends::new_game();
         for (const char* move : line) {
             fuzz::require(apply_move(find_coordinate_move(move)) == 1, "probe line move refused");
             search_ply = 0;

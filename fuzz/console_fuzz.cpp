@@ -13,6 +13,7 @@
 #include "book/book.h"
 #include "book/pgn.h"
 #include "book/settings.h"
+#include "frontends/game.h"
 #include "core/hash.h"
 #include "core/position.h"
 #include "frontends/console.h"
@@ -57,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (char& c : input)
         if (c == '/') c = '_';
 
-    core::reset_game();
+    frontends::new_game();
     core::book_random.seed_with(1);
     frontends::depth_is_fixed = 0;
     fuzz::limit_search(1, 5);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "frontends/game.h"
 #include "core/attacks.h"
 #include "core/hash.h"
 #include "core/makemove.h"
@@ -60,7 +61,7 @@ void init_engine() {
     init_zobrist_keys();
     search::tt_megabytes = 1;
     search::tt_allocate();
-    reset_game();
+    frontends::new_game();
     limit_search(1, 5);
 }
 

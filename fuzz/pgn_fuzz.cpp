@@ -14,6 +14,7 @@
 
 #include "book/book.h"
 #include "book/pgn.h"
+#include "frontends/game.h"
 #include "core/hash.h"
 #include "core/makemove.h"
 #include "core/position.h"
@@ -36,7 +37,7 @@ uint64_t initial_key = 0;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::enter_work_dir();
     fuzz::init_engine();
-    reset_game();
+    frontends::new_game();
     initial_key = hash_key;
     return 0;
 }
@@ -59,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::require(out.size() >= 23 && (out.size() - 23) % 16 == 0, "the book is not a header and whole records");
     fuzz::require(out.compare(0, 23, "[Book IO Version: 3.00]") == 0, "bad book header");
 
-    reset_game();
+    frontends::new_game();
     const auto* bytes = reinterpret_cast<const unsigned char*>(out.data());
     for (size_t at = 23; at < out.size(); at += 16) {
         const uint64_t key = read_le64(bytes + at);
@@ -67,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::require(move != 0, "a record without a move");
         if (!(key == hash_key && game_has_room())) {
             fuzz::require(key == initial_key, "a record whose key follows no game");
-            reset_game();
+            frontends::new_game();
         }
         fuzz::require(fuzz::is_generated_legal_move(move), "a record whose move is not legal in its position");
         fuzz::require(apply_move(move) == 1, "a book move refused");

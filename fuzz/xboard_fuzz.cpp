@@ -5,6 +5,7 @@
 // starts a new game.
 #include <string>
 
+#include "frontends/game.h"
 #include "core/position.h"
 #include "frontends/xboard.h"
 #include "fuzz/fuzz_support.h"
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    core::reset_game();
+    frontends::new_game();
     frontends::depth_is_fixed = 0;
     fuzz::limit_search(1, 5);
 

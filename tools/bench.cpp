@@ -11,6 +11,7 @@
 #include "core/hash.h"
 #include "core/movetext.h"
 #include "core/position.h"
+#include "frontends/game.h"
 #include "search/driver.h"
 #include "search/search.h"
 #include "search/tt.h"
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
     int index = 0;
     for (const char* fen : POSITIONS) {
         ++index;
-        reset_game();
+        frontends::new_game();
         if (fen == nullptr)
             load_bench_position();
         else if (!book::parse_fen(fen)) {

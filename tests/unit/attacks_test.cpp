@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "frontends/game.h"
 #include "core/attacks.h"
 #include "core/hash.h"
 #include "core/position.h"
@@ -177,12 +178,12 @@ const AttackCase ATTACK_CASES[] = {
 TEST(SquareAttacked, Cases) {
     for (const AttackCase& c : ATTACK_CASES) {
         if (*c.pieces == '\0')
-            reset_game();
+            frontends::new_game();
         else
             place(c.pieces);
         EXPECT_EQ(square_attacked(sq(c.square), c.by), c.expected) << "[" << c.pieces << "] " << c.square << " by " << c.by;
     }
-    reset_game();
+    frontends::new_game();
 }
 
 struct CheckCase {
@@ -217,7 +218,7 @@ TEST(SideInCheck, Cases) {
         place(c.pieces);
         EXPECT_EQ(side_in_check(c.color), c.expected) << "[" << c.pieces << "] colour " << c.color;
     }
-    reset_game();
+    frontends::new_game();
     EXPECT_EQ(side_in_check(WHITE), 0);
     EXPECT_EQ(side_in_check(BLACK), 0);
 }
@@ -267,11 +268,11 @@ TEST(PieceReaches, Cases) {
         EXPECT_EQ(piece_reaches(sq(c.from), sq(c.to), c.require_occupied), c.expected)
             << "[" << c.pieces << "] " << c.from << " to " << c.to << " require " << c.require_occupied;
     }
-    reset_game();
+    frontends::new_game();
 }
 
 TEST(AttackQueries, ChangeNothing) {
-    reset_game();
+    frontends::new_game();
     const auto before = board;
     const uint64_t key = hash_key;
     for (int s = 0; s < 64; ++s) {
@@ -329,5 +330,5 @@ TEST(SquareAttacked, AgreesWithTheAttackersOwnWalksOnRandomBoards) {
                 ASSERT_EQ(square_attacked(sq, color), attacked_by_scan(sq, color))
                     << "round " << round << " square " << sq << " colour " << color;
     }
-    reset_game();
+    frontends::new_game();
 }

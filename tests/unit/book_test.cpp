@@ -15,6 +15,7 @@
 
 #include "book/book.h"
 #include "book/settings.h"
+#include "frontends/game.h"
 #include "core/hash.h"
 #include "core/makemove.h"
 #include "core/movetext.h"
@@ -48,7 +49,7 @@ protected:
     void SetUp() override {
         dir_ = test_support::make_temp_dir("book");
         std::memcpy(saved_name_, book::book_file_name, sizeof saved_name_);
-        core::reset_game();
+        frontends::new_game();
     }
     void TearDown() override {
         testing::internal::CaptureStdout();
@@ -59,7 +60,7 @@ protected:
         book::book_megabytes = 0.0f;
         std::memcpy(book::book_file_name, saved_name_, sizeof saved_name_);
         fs::remove_all(dir_);
-        core::reset_game();
+        frontends::new_game();
     }
 
     std::string path(const char* name) const { return (dir_ / name).string(); }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "book/fen.h"
+#include "frontends/game.h"
 #include "core/position.h"
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
@@ -62,7 +63,7 @@ TEST(Evaluation, TableOfPositions) {
         EXPECT_EQ(eval::pawn_structure_score(BLACK), c.black_pawns);
         EXPECT_EQ(eval::king_safety_score(side_to_move), c.king_term);
     }
-    reset_game();
+    frontends::new_game();
 }
 
 TEST(Evaluation, ChangesNoPositionField) {
@@ -81,7 +82,7 @@ TEST(Evaluation, ChangesNoPositionField) {
     EXPECT_EQ(ep_square, ep);
     EXPECT_EQ(fifty_clock, fifty);
     EXPECT_EQ(game_ply, ply);
-    reset_game();
+    frontends::new_game();
 }
 
 TEST(Evaluation, ScoreIsNegatedForTheOtherSide) {
@@ -97,7 +98,7 @@ TEST(Evaluation, ScoreIsNegatedForTheOtherSide) {
         ASSERT_EQ(book::parse_fen(std::string(placement) + " b - - 0 1"), 1);
         EXPECT_EQ(eval::evaluate_position(), -white_view);
     }
-    reset_game();
+    frontends::new_game();
 }
 
 TEST(Evaluation, RookAndQueenSquaresOnlyCountInTheEndgame) {
@@ -116,7 +117,7 @@ TEST(Evaluation, RookAndQueenSquaresOnlyCountInTheEndgame) {
     // The a7 rook attacks d7, e7 and f7: 45 more off Black's king term.
     EXPECT_EQ(eval::king_safety_score(BLACK), -60);
     EXPECT_EQ(eval::evaluate_position(), far_rook - 45);
-    reset_game();
+    frontends::new_game();
 }
 
 TEST(PawnTables, MarkersAndCounts) {
@@ -139,7 +140,7 @@ TEST(PawnTables, MarkersAndCounts) {
     EXPECT_EQ(eval::pawn_file_rank[WHITE][1], eval::NO_PAWN_RANK);
     // White: doubled isolated e-file -80, pairs (0,a) (a,b) (b,c) (c,d) (f,g) (g,h).
     EXPECT_EQ(eval::pawn_structure_score(WHITE), -20);
-    reset_game();
+    frontends::new_game();
 }
 
 TEST(PawnTables, NoPawnsScoresZeroEvenAgainstNoPawns) {
@@ -148,5 +149,5 @@ TEST(PawnTables, NoPawnsScoresZeroEvenAgainstNoPawns) {
     EXPECT_EQ(eval::pawn_structure_score(WHITE), 0);
     EXPECT_EQ(eval::pawn_structure_score(BLACK), 0);
     EXPECT_EQ(eval::evaluate_position(), 0);
-    reset_game();
+    frontends::new_game();
 }

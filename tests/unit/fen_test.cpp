@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "book/fen.h"
+#include "frontends/game.h"
 #include "core/hash.h"
 #include "core/position.h"
 #include "search/tt.h"
@@ -102,14 +103,14 @@ TEST(ParseFen, AcceptedRecords) {
         EXPECT_EQ(hash_key, compute_hash()) << c.fen;
         EXPECT_TRUE(position_is_consistent()) << c.fen;
     }
-    reset_game();
+    frontends::new_game();
 }
 
 TEST(ParseFen, KeysOfKnownPositions) {
     ASSERT_EQ(book::parse_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), 1);
     const auto loaded = board;
     EXPECT_EQ(hash_key, INITIAL_KEY);
-    reset_game();
+    frontends::new_game();
     EXPECT_EQ(hash_key, INITIAL_KEY);
     for (int s = 0; s < 64; ++s) {
         EXPECT_EQ(loaded[s].kind, board[s].kind) << s;
@@ -117,16 +118,16 @@ TEST(ParseFen, KeysOfKnownPositions) {
     }
     ASSERT_EQ(book::parse_fen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"), 1);
     EXPECT_EQ(hash_key, 3426749080710797859ULL);
-    reset_game();
+    frontends::new_game();
 }
 
-TEST(ParseFen, ClearsTheTable) {
-    reset_game();
+TEST(ParseFen, KeepsTheTable) {
+    frontends::new_game();
     search::tt_store(0, 0, 321, search::BOUND_EXACT);
     ASSERT_EQ(search::tt_probe(0), 321);
     ASSERT_EQ(book::parse_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), 1);
-    EXPECT_EQ(search::tt_probe(0), search::TT_MISS);
-    reset_game();
+    EXPECT_EQ(search::tt_probe(0), 321);
+    frontends::new_game();
 }
 
 const char* const REFUSED[] = {
@@ -154,7 +155,7 @@ const char* const REFUSED[] = {
 
 TEST(ParseFen, RefusedRecordsLeaveAnEmptyBoard) {
     for (const char* fen : REFUSED) {
-        reset_game();
+        frontends::new_game();
         EXPECT_EQ(book::parse_fen(fen), 0) << fen;
         EXPECT_TRUE(board_empty()) << fen;
         EXPECT_EQ(game_ply, 0) << fen;
@@ -162,7 +163,7 @@ TEST(ParseFen, RefusedRecordsLeaveAnEmptyBoard) {
         EXPECT_TRUE(ep_square == NO_SQUARE) << fen;
         EXPECT_TRUE(position_is_consistent()) << fen;
     }
-    reset_game();
+    frontends::new_game();
 }
 
 class FenFiles : public ::testing::Test {
@@ -175,7 +176,7 @@ protected:
     void TearDown() override {
         for (const std::string& f : files_) std::remove(f.c_str());
         rmdir(dir_.c_str());
-        reset_game();
+        frontends::new_game();
     }
     std::string write(const std::string& name, const std::string& content) {
         const std::string path = dir_ + "/" + name;
@@ -228,8 +229,21 @@ TEST_F(FenFiles, ReadsOnlyTheFirst256Bytes) {
     EXPECT_EQ(game_ply, 8);
 }
 
+// The console's "load" is a new game: the table is cleared, whether or not
+// the file can be read.
+TEST_F(FenFiles, LoadingAPositionFileClearsTheTable) {
+    frontends::new_game();
+    search::tt_store(0, 0, 321, search::BOUND_EXACT);
+    ASSERT_TRUE(frontends::load_position_file(
+        write("start.fen", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n").c_str()));
+    EXPECT_EQ(search::tt_probe(0), search::TT_MISS);
+    search::tt_store(0, 0, 321, search::BOUND_EXACT);
+    EXPECT_FALSE(frontends::load_position_file((dir_ + "/no-such.fen").c_str()));
+    EXPECT_EQ(search::tt_probe(0), search::TT_MISS);
+}
+
 TEST_F(FenFiles, MissingFileEmptiesTheBoard) {
-    reset_game();
+    frontends::new_game();
     EXPECT_EQ(book::load_fen_file((dir_ + "/no-such.fen").c_str()), 0);
     EXPECT_TRUE(board_empty());
     EXPECT_EQ(side_to_move, WHITE);

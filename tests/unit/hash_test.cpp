@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "frontends/game.h"
 #include "core/hash.h"
 #include "core/makemove.h"
 #include "core/movetext.h"
@@ -27,17 +28,17 @@ TEST(GnuRandom, MatchesTheCLibraryForOtherSeeds) {
 TEST(Zobrist, KeysAsPublished) {
     EXPECT_EQ(zobrist.piece[0][WHITE][0], 14750343688133486663ULL);
     EXPECT_EQ(zobrist.side, 1711357158566751167ULL);
-    reset_game();
+    frontends::new_game();
     EXPECT_EQ(hash_key, 87943689328544900ULL);
     ASSERT_NE(find_coordinate_move("e2e4"), 0u);
     ASSERT_TRUE(apply_move(find_coordinate_move("e2e4")));
     EXPECT_EQ(hash_key, 3426749080710797859ULL);
     EXPECT_EQ(hash_key, compute_hash());
-    reset_game();
+    frontends::new_game();
 }
 
 TEST(Zobrist, SideAndCastleTermsCompose) {
-    reset_game();
+    frontends::new_game();
     const uint64_t white = compute_hash();
     side_to_move = BLACK;
     opponent = WHITE;
@@ -46,5 +47,5 @@ TEST(Zobrist, SideAndCastleTermsCompose) {
     opponent = BLACK;
     castle_rights = 5;
     EXPECT_EQ(compute_hash() ^ white, zobrist.castle[15] ^ zobrist.castle[5]);
-    reset_game();
+    frontends::new_game();
 }

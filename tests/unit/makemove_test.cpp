@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "book/fen.h"
+#include "frontends/game.h"
 #include "core/attacks.h"
 #include "core/hash.h"
 #include "core/makemove.h"
@@ -161,7 +162,7 @@ TEST(Castling, RulesAndRefusals) {
             EXPECT_TRUE(same(Snapshot::take(), before)) << c.why;
         }
     }
-    reset_game();
+    frontends::new_game();
 }
 
 // Each castle moves king and rook, drops both rights of the side, and a
@@ -201,11 +202,11 @@ TEST(Castling, MakeAndRetractRestoreEverything) {
         EXPECT_TRUE(same(Snapshot::take(), before)) << c.move;
         EXPECT_EQ(board_text(), "r...k..r/p......p/......../......../......../......../P......P/R...K..R") << c.move;
     }
-    reset_game();
+    frontends::new_game();
 }
 
 TEST(MakeMove, EnPassantSquareAfterEachMove) {
-    reset_game();
+    frontends::new_game();
     const std::pair<const char*, int> steps[] = {
         {"e2e4", 20}, {"d7d5", 43}, {"e4e5", NO_SQUARE}, {"f7f5", 45}, {"g1f3", NO_SQUARE},
         {"a7a6", NO_SQUARE}, {"a2a4", 16}, {"h7h5", 47}, {"f3g1", NO_SQUARE},
@@ -214,12 +215,12 @@ TEST(MakeMove, EnPassantSquareAfterEachMove) {
         play(move);
         EXPECT_EQ(ep_square, ep) << move;
     }
-    reset_game();
+    frontends::new_game();
 }
 
 TEST(MakeMove, EnPassantCaptureAndRetract) {
     // White e5xd6 after Black's d7d5.
-    reset_game();
+    frontends::new_game();
     play("e2e4 a7a6 e4e5 d7d5");
     ASSERT_EQ(ep_square, sq("d6"));
     Snapshot before = Snapshot::take();
@@ -262,7 +263,7 @@ TEST(MakeMove, EnPassantCaptureAndRetract) {
     before = Snapshot::take();
     EXPECT_EQ(apply_move(generated("b5c6")), 0u);
     EXPECT_TRUE(same(Snapshot::take(), before));
-    reset_game();
+    frontends::new_game();
 }
 
 TEST(MakeMove, PromotionAndRetract) {
@@ -303,7 +304,7 @@ TEST(MakeMove, PromotionAndRetract) {
         EXPECT_EQ(at(c.to).color, victim.color) << c.move;
         EXPECT_TRUE(same(Snapshot::take(), before)) << c.move;
     }
-    reset_game();
+    frontends::new_game();
 }
 
 TEST(MakeMove, CastleRightsFollowHomeSquares) {
@@ -336,7 +337,7 @@ TEST(MakeMove, CastleRightsFollowHomeSquares) {
         retract_move();
         EXPECT_TRUE(same(Snapshot::take(), before)) << c.move;
     }
-    reset_game();
+    frontends::new_game();
 }
 
 TEST(MakeMove, FiftyClock) {
@@ -358,7 +359,7 @@ TEST(MakeMove, FiftyClock) {
         EXPECT_EQ(fifty_clock, 10) << c.move;
         EXPECT_TRUE(same(Snapshot::take(), before)) << c.move;
     }
-    reset_game();
+    frontends::new_game();
 }
 
 TEST(MakeMove, IllegalMoveLeavesNoTrace) {
@@ -391,20 +392,20 @@ TEST(MakeMove, IllegalMoveLeavesNoTrace) {
         EXPECT_EQ(try_move(m), 0u);
         EXPECT_TRUE(same(Snapshot::take(), before)) << c.move;
     }
-    reset_game();
+    frontends::new_game();
 }
 
 TEST(MakeMove, TryMoveIsAPureTest) {
-    reset_game();
+    frontends::new_game();
     play("e2e4 e7e5 g1f3");
     const Snapshot before = Snapshot::take();
     EXPECT_EQ(try_move(generated("b8c6")), 1u);
     EXPECT_TRUE(same(Snapshot::take(), before));
-    reset_game();
+    frontends::new_game();
 }
 
 TEST(Repetition, CountIsZeroBelowFourHalfMoves) {
-    reset_game();
+    frontends::new_game();
     play("g1f3 g8f6 f3g1 f6g8");
     EXPECT_EQ(fifty_clock, 4);
     EXPECT_EQ(repetition_count(), 1);
@@ -412,11 +413,11 @@ TEST(Repetition, CountIsZeroBelowFourHalfMoves) {
     EXPECT_EQ(repetition_count(), 0);
     fifty_clock = 0;
     EXPECT_EQ(repetition_count(), 0);
-    reset_game();
+    frontends::new_game();
 }
 
 TEST(Repetition, KnightsOutAndBackThreeTimes) {
-    reset_game();
+    frontends::new_game();
     const char* cycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
     const int expected_count[13] = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3};
     for (int n = 1; n <= 12; ++n) {
@@ -435,7 +436,7 @@ TEST(Repetition, KnightsOutAndBackThreeTimes) {
             EXPECT_EQ(out, "1/2-1/2 {Draw by repetition}\n");
         }
     }
-    reset_game();
+    frontends::new_game();
 }
 
 TEST(GameOver, ResultLines) {
@@ -463,7 +464,7 @@ TEST(GameOver, ResultLines) {
     };
     for (const Case& c : cases) {
         if (c.side < 0) {
-            reset_game();
+            frontends::new_game();
             play(c.setup);
         } else {
             place(c.setup, c.side, 0, c.fifty);
@@ -478,12 +479,12 @@ TEST(GameOver, ResultLines) {
         EXPECT_EQ(out, c.output) << c.setup;
         EXPECT_TRUE(same(Snapshot::take(), before)) << c.setup;
     }
-    reset_game();
+    frontends::new_game();
 }
 
 // Take-backs and the repetition scan stop at the set-up point.
 TEST(HistoryFloor, RetractStopsAtTheSetUpPoint) {
-    reset_game();
+    frontends::new_game();
     load_bench_position();
     Snapshot setup = Snapshot::take();
     retract_move();
@@ -507,7 +508,7 @@ TEST(HistoryFloor, RetractStopsAtTheSetUpPoint) {
     retract_move();
     search_ply = 0;
     EXPECT_TRUE(same(Snapshot::take(), setup));
-    reset_game();
+    frontends::new_game();
 }
 
 TEST(HistoryFloor, RepetitionScanStopsAtTheSetUpPoint) {
@@ -515,7 +516,7 @@ TEST(HistoryFloor, RepetitionScanStopsAtTheSetUpPoint) {
     // move words (a1a1) would each count as a balance point.
     for (UndoEntry& r : undo_stack) r = UndoEntry{};
 
-    reset_game();
+    frontends::new_game();
     load_bench_position();
     play("g1h1 g8h8 h1g1 h8g8");  // fifty_clock 4: the scan would reach index 19
     EXPECT_EQ(fifty_clock, 4);
@@ -531,7 +532,7 @@ TEST(HistoryFloor, RepetitionScanStopsAtTheSetUpPoint) {
     EXPECT_EQ(repetition_count(), 1);
     play("g1f3 g8f6 f3g1 f6g8");
     EXPECT_EQ(repetition_count(), 2);
-    reset_game();
+    frontends::new_game();
 }
 
 // Random legal games from several positions, each taken back to the start:
@@ -582,7 +583,7 @@ TEST(MakeRetract, RandomGamesRetraceExactly) {
             }
         }
     }
-    reset_game();
+    frontends::new_game();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "frontends/game.h"
 #include "core/hash.h"
 #include "core/movegen.h"
 #include "core/position.h"
@@ -47,7 +48,7 @@ std::string generated(bool captures_only = false) {
 }
 
 TEST(GenerateMoves, InitialPositionTwentyTwoEntries) {
-    reset_game();
+    frontends::new_game();
     std::memset(history_scores, 0, sizeof history_scores);
     EXPECT_EQ(generated(),
               "a2a3/16:0 a2a4/24:0 b2b3/16:0 b2b4/24:0 c2c3/16:0 c2c4/24:0 d2d3/16:0 d2d4/24:0 "
@@ -145,7 +146,7 @@ TEST(GenerateMoves, ListsInExactOrder) {
             }
         }
     }
-    reset_game();
+    frontends::new_game();
 }
 
 TEST(GenerateMoves, HistoryScoresOrderQuietMovesOnly) {
@@ -164,11 +165,11 @@ TEST(GenerateMoves, HistoryScoresOrderQuietMovesOnly) {
     history_scores[sq("e7")][sq("e8")] = 99;
     EXPECT_EQ(generated(), "e7e8n/48:1000002 e7e8b/48:1000003 e7e8r/48:1000004 e7e8q/48:1000005");
     std::memset(history_scores, 0, sizeof history_scores);
-    reset_game();
+    frontends::new_game();
 }
 
 TEST(GenerateMoves, DeeperPlyListsLieBehindTheirStart) {
-    reset_game();
+    frontends::new_game();
     std::memset(history_scores, 0, sizeof history_scores);
     const std::string at_root = generated();
     ply_list_start[3] = 100;
@@ -184,7 +185,7 @@ TEST(GenerateMoves, DeeperPlyListsLieBehindTheirStart) {
         EXPECT_EQ(move_stack[100 + i].order_score, move_stack[i].order_score) << i;
     }
     search_ply = 0;
-    reset_game();
+    frontends::new_game();
 }
 
 TEST(GenerateMoves, RegenerationGivesIdenticalLists) {
@@ -207,7 +208,7 @@ TEST(GenerateMoves, RegenerationGivesIdenticalLists) {
         EXPECT_EQ(move_stack[i].order_score, copy[i].order_score) << i;
     }
     EXPECT_EQ(end, 48);
-    reset_game();
+    frontends::new_game();
 }
 
 }  // namespace

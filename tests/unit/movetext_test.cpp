@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "frontends/game.h"
 #include "core/hash.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
@@ -56,7 +57,7 @@ TEST(LooksLikeCoordinate, Cases) {
 }
 
 TEST(MatchCoordinateMove, InitialPosition) {
-    reset_game();
+    frontends::new_game();
     search_ply = 5;
     const int i = match_coordinate_move("e2e4");
     EXPECT_EQ(search_ply, 0);
@@ -98,7 +99,7 @@ TEST(MatchCoordinateMove, PromotionChoice) {
             EXPECT_EQ(move_promotion(m), c.kind) << text;
         }
     }
-    reset_game();
+    frontends::new_game();
 }
 
 TEST(FindCoordinateMove, LegalOnlyAndChangesNothing) {
@@ -142,11 +143,11 @@ TEST(FindCoordinateMove, LegalOnlyAndChangesNothing) {
     EXPECT_NE(all.find("e2d3 "), std::string::npos) << all;
     EXPECT_EQ(legal.find("e2d3 "), std::string::npos) << legal;
     EXPECT_EQ(legal.find("e2"), std::string::npos) << legal;
-    reset_game();
+    frontends::new_game();
 }
 
 TEST(ListMoves, InitialPositionOutput) {
-    reset_game();
+    frontends::new_game();
     std::memset(history_scores, 0, sizeof history_scores);
     search_ply = 0;
     generate_moves();
@@ -188,7 +189,7 @@ TEST(ListMoves, NoMovesAndPromotions) {
     list_moves(1);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
               "\nPossible Moves:\ne7e8n e7e8b e7e8r e7e8q a1b1 a1a2 a1b2 \nTotal Moves: 7\n\n");
-    reset_game();
+    frontends::new_game();
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "book/fen.h"
+#include "frontends/game.h"
 #include "core/hash.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
@@ -66,7 +67,7 @@ TEST(Perft, PublicPositions) {
             EXPECT_EQ(std::memcmp(cells.data(), board.data(), sizeof cells), 0) << c.name;
         }
     }
-    reset_game();
+    frontends::new_game();
 }
 
 }  // namespace

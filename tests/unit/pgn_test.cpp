@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "book/pgn.h"
+#include "frontends/game.h"
 #include "core/hash.h"
 #include "core/makemove.h"
 #include "core/movetext.h"
@@ -35,7 +36,7 @@ protected:
     }
     void TearDown() override {
         fs::remove_all(dir_);
-        core::reset_game();
+        frontends::new_game();
     }
 
     std::string path(const char* name) const { return (dir_ / name).string(); }
@@ -70,7 +71,7 @@ void append_le64(std::string& s, uint64_t v) {
 std::string expected_book(const std::vector<std::vector<const char*>>& games) {
     std::string book = HEADER;
     for (const auto& game : games) {
-        core::reset_game();
+        frontends::new_game();
         for (const char* text : game) {
             const core::MoveWord m = core::find_coordinate_move(text);
             EXPECT_NE(m, 0u) << text;
@@ -80,7 +81,7 @@ std::string expected_book(const std::vector<std::vector<const char*>>& games) {
             core::apply_move(m);
         }
     }
-    core::reset_game();
+    frontends::new_game();
     return book;
 }
 

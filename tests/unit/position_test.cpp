@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "frontends/game.h"
 #include "core/hash.h"
 #include "core/makemove.h"
 #include "core/movetext.h"
@@ -47,7 +48,7 @@ void expect_new_game_state() {
 }
 
 TEST(ResetGame, StartsANewGameFromAnyState) {
-    reset_game();
+    frontends::new_game();
     expect_new_game_state();
     // A game in progress: Black to move, rights spent, an en-passant square,
     // a running clock.
@@ -56,30 +57,28 @@ TEST(ResetGame, StartsANewGameFromAnyState) {
     ASSERT_EQ(ep_square, 19);
     fifty_clock = 37;
     search_ply = 4;
-    reset_game();
+    frontends::new_game();
     expect_new_game_state();
     load_bench_position();
-    reset_game();
+    frontends::new_game();
     expect_new_game_state();
 }
 
-TEST(ResetPosition, TableKeptOrCleared) {
-    reset_game();
+TEST(ResetPosition, KeepsTheTableANewGameClearsIt) {
+    frontends::new_game();
     search::tt_store(0, 0, 4321, search::BOUND_EXACT);  // for the initial position
     play("d2d4");
-    reset_position(0);
+    reset_position();
     expect_new_game_state();
     EXPECT_EQ(search::tt_probe(0), 4321);
-    reset_position(1);
+    play("d2d4");
+    frontends::new_game();
     expect_new_game_state();
-    EXPECT_EQ(search::tt_probe(0), search::TT_MISS);
-    search::tt_store(0, 0, 4321, search::BOUND_EXACT);
-    reset_game();
     EXPECT_EQ(search::tt_probe(0), search::TT_MISS);
 }
 
 TEST(BoardSetUps, TouchOnlyTheBoard) {
-    reset_game();
+    frontends::new_game();
     play("e2e4");
     castle_rights = 3;
     fifty_clock = 9;
@@ -101,13 +100,13 @@ TEST(BoardSetUps, TouchOnlyTheBoard) {
     EXPECT_EQ(side_to_move, BLACK);
     EXPECT_EQ(castle_rights, 3);
     EXPECT_EQ(hash_key, key);
-    reset_game();
+    frontends::new_game();
 }
 
 // The console's "clear": a new game, then an empty board with a stale key.
 TEST(ClearCommandState, EmptyBoardStaleKey) {
     play("e2e4 e7e5");
-    reset_game();
+    frontends::new_game();
     clear_board();
     for (const BoardCell& c : board) {
         EXPECT_EQ(c.kind, EMPTY);
@@ -120,7 +119,7 @@ TEST(ClearCommandState, EmptyBoardStaleKey) {
     EXPECT_EQ(game_ply, 0);
     EXPECT_EQ(fifty_clock, 0);
     EXPECT_EQ(hash_key, INITIAL_KEY);
-    reset_game();
+    frontends::new_game();
 }
 
 struct EditCase {
@@ -153,7 +152,7 @@ const EditCase EDIT_CASES[] = {
 
 TEST(EditSquare, Cases) {
     for (const EditCase& c : EDIT_CASES) {
-        reset_game();
+        frontends::new_game();
         ::testing::internal::CaptureStdout();
         const int result = edit_square(c.text);
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.output) << c.text;
@@ -168,7 +167,7 @@ TEST(EditSquare, Cases) {
         EXPECT_TRUE(position_is_consistent()) << c.text;
     }
     // Edits on an empty board, Black to move.
-    reset_game();
+    frontends::new_game();
     clear_board();
     side_to_move = BLACK;
     opponent = WHITE;
@@ -178,11 +177,11 @@ TEST(EditSquare, Cases) {
     EXPECT_EQ(placement(), "6k1/P7/8/8/8/8/8/6K1");
     EXPECT_EQ(side_to_move, BLACK);
     EXPECT_EQ(opponent, WHITE);
-    reset_game();
+    frontends::new_game();
 }
 
 TEST(LoadBenchPosition, Fields) {
-    reset_game();
+    frontends::new_game();
     play("e2e4 e7e5");
     edit_square("q@d4");
     search::tt_clear();
@@ -207,7 +206,7 @@ TEST(LoadBenchPosition, Fields) {
     hash_key = stored_key;
     EXPECT_EQ(search::tt_probe(2), 77);
     hash_key = bench_key;
-    reset_game();
+    frontends::new_game();
 }
 
 }  // namespace

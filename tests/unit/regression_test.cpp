@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "book/fen.h"
+#include "frontends/game.h"
 #include "core/hash.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
@@ -103,7 +104,7 @@ TEST(Regression, EnPassantAfterAnEditOfThePassedPawn) {
     ASSERT_EQ(ep_square, 44);
     ASSERT_EQ(edit_square("N@e5"), 1);
     EXPECT_FALSE(generated_en_passant("d5e6"));
-    reset_game();
+    frontends::new_game();
 }
 
 // fen_fuzz timed out on a crafted position (two kings a side, four White
@@ -130,5 +131,5 @@ TEST(Regression, CaptureNodeCeilingEndsTheSearchLikeTheDeadline) {
     const MoveWord m = search::pv_table[0][0];
     ASSERT_NE(m, 0u);
     EXPECT_EQ(try_move(m), 1u) << move_to_text(m);
-    reset_game();
+    frontends::new_game();
 }

@@ -7,6 +7,7 @@
 
 #include "book/fen.h"
 #include "book/san.h"
+#include "frontends/game.h"
 #include "core/movetext.h"
 #include "core/position.h"
 
@@ -151,7 +152,7 @@ TEST(SanToCoordinate, EveryCaseOfTheTable) {
         EXPECT_EQ(std::memcmp(&core::board, &board_before, sizeof board_before), 0);
         EXPECT_EQ(core::hash_key, key_before);
     }
-    core::reset_game();
+    frontends::new_game();
 }
 
 // The translation names the piece; the lookup decides legality.
@@ -163,7 +164,7 @@ TEST(SanToCoordinate, PinnedPieceIsRefusedByTheLookup) {
     EXPECT_STREQ(out, "c1b3");
     EXPECT_EQ(core::find_coordinate_move(out), 0u);
     EXPECT_NE(core::find_coordinate_move("d2b3"), 0u);
-    core::reset_game();
+    frontends::new_game();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "book/book.h"
 #include "book/fen.h"
+#include "frontends/game.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
 #include "core/movetext.h"
@@ -89,7 +90,7 @@ TEST(AlphaBeta, MateInOneScoresOnlyFromDepthTwo) {
         EXPECT_STREQ(move_to_text(search::pv_table[0][0]), "a1a8");
         before.expect_unchanged();
     }
-    reset_game();
+    frontends::new_game();
 }
 
 TEST(AlphaBeta, RootWithoutLegalMoves) {
@@ -110,7 +111,7 @@ TEST(AlphaBeta, RootWithoutLegalMoves) {
         EXPECT_EQ(search::pv_length[0], 0);
         before.expect_unchanged();
     }
-    reset_game();
+    frontends::new_game();
 }
 
 TEST(AlphaBeta, FiftyMoveClockAtTheRootScoresZeroButKeepsTheMove) {
@@ -124,7 +125,7 @@ TEST(AlphaBeta, FiftyMoveClockAtTheRootScoresZeroButKeepsTheMove) {
     EXPECT_NE(search::pv_table[0][0], 0u);
     EXPECT_TRUE(is_legal_root_move(search::pv_table[0][0]));
     before.expect_unchanged();
-    reset_game();
+    frontends::new_game();
 }
 
 TEST(CaptureSearch, CapZeroReturnsTheStaticScoreWhateverTheWindow) {
@@ -141,7 +142,7 @@ TEST(CaptureSearch, CapZeroReturnsTheStaticScoreWhateverTheWindow) {
     EXPECT_EQ(search::capture_search(-100, 100, search::CAPTURE_DEPTH_CAP), 100);
     // Below alpha the stand-pat value is returned as it is.
     EXPECT_EQ(search::capture_search(-1000, 1000, search::CAPTURE_DEPTH_CAP), e);
-    reset_game();
+    frontends::new_game();
 }
 
 TEST(CaptureSearch, ResolvesAHangingPiece) {
@@ -155,7 +156,7 @@ TEST(CaptureSearch, ResolvesAHangingPiece) {
     EXPECT_GT(v, stand_pat + 800);
     EXPECT_EQ(search::max_qdepth, 1);
     before.expect_unchanged();
-    reset_game();
+    frontends::new_game();
 }
 
 TEST(Driver, DeadlineStopsTheSearchAndRestoresThePosition) {
@@ -178,7 +179,7 @@ TEST(Driver, DeadlineStopsTheSearchAndRestoresThePosition) {
     ASSERT_NE(m, 0u);
     EXPECT_TRUE(is_legal_root_move(m)) << move_to_text(m);
     before.expect_unchanged();
-    reset_game();
+    frontends::new_game();
 }
 
 // A budget that has run out before the search starts (an xboard clock below
@@ -206,7 +207,7 @@ TEST(Driver, SpentBudgetStillPlaysAMove) {
     search::time_budget_ms = 0;
     search::choose_computer_move(search::QUIET_OUTPUT);
     EXPECT_EQ(search::pv_table[0][0], 0u);
-    reset_game();
+    frontends::new_game();
 }
 
 TEST(Driver, FixedDepthSearchIsRepeatable) {
@@ -227,7 +228,7 @@ TEST(Driver, FixedDepthSearchIsRepeatable) {
     search::choose_computer_move(search::QUIET_OUTPUT);
     EXPECT_EQ(search::pv_table[0][0], first);
     EXPECT_EQ(search::last_search_nodes, nodes);
-    reset_game();
+    frontends::new_game();
 }
 
 TEST(Driver, BookIsAskedUpToGamePlyTwenty) {
@@ -266,5 +267,5 @@ TEST(Driver, BookIsAskedUpToGamePlyTwenty) {
     EXPECT_EQ(search::last_search_nodes, 0u);
     EXPECT_EQ(hash_key, key_at_20);
 
-    reset_game();
+    frontends::new_game();
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "frontends/game.h"
 #include "core/hash.h"
 #include "core/movegen.h"
 #include "core/position.h"
@@ -28,7 +29,7 @@ inline int sq(std::string_view s) { return (s[0] - 'a') + 8 * (s[1] - '1'); }
 inline void place(const std::string& pieces, int side = core::WHITE, int rights = 0, int ep = core::NO_SQUARE,
                   int fifty = 0) {
     using namespace core;
-    reset_game();
+    frontends::new_game();
     clear_board();
     std::istringstream in(pieces);
     std::string w;

@@ -2,6 +2,7 @@
 // relies on (ray tables, keys, a small table, a new game).
 #include <gtest/gtest.h>
 
+#include "frontends/game.h"
 #include "core/attacks.h"
 #include "core/hash.h"
 #include "core/position.h"
@@ -16,7 +17,7 @@ public:
         core::init_zobrist_keys();
         search::tt_megabytes = 1;
         search::tt_allocate();
-        core::reset_game();
+        frontends::new_game();
     }
     void TearDown() override { search::tt_free(); }
 };

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "frontends/game.h"
 #include "core/position.h"
 #include "search/tt.h"
 
@@ -75,7 +76,7 @@ TEST(TranspositionTable, StoreAndProbeByStamp) {
     tt_store(0, 3, 2, BOUND_EXACT);
     EXPECT_EQ(tt_probe(3), 2);
     EXPECT_EQ(tt_probe(10), TT_MISS);
-    core::reset_game();
+    frontends::new_game();
 }
 
 TEST(TranspositionTable, SlotCollisionReplaces) {
@@ -101,7 +102,7 @@ TEST(TranspositionTable, SlotCollisionReplaces) {
     tt_store(0, 1, 55, BOUND_EXACT);
     EXPECT_EQ(tt_entries[high % 31250].score, 55);
     EXPECT_EQ(tt_probe(1), 55);
-    core::reset_game();
+    frontends::new_game();
 }
 
 TEST(TranspositionTable, CountersAndTheirReset) {
@@ -124,11 +125,11 @@ TEST(TranspositionTable, CountersAndTheirReset) {
     EXPECT_EQ(tt_peeks, 0u);
     EXPECT_EQ(tt_hits, 0u);
     EXPECT_EQ(tt_misses, 0u);
-    core::reset_game();
+    frontends::new_game();
 }
 
 TEST(TranspositionTable, DistributionOfAClearedTableAtPlyZero) {
-    core::reset_game();
+    frontends::new_game();
     core::hash_key = 99;
     tt_store(0, 3, 1, BOUND_EXACT);
     tt_clear();
@@ -143,7 +144,7 @@ TEST(TranspositionTable, DistributionOfAClearedTableAtPlyZero) {
               "hply  16:          0     hply  17:          0     hply  18:          0     \n"
               "hply  19:          0     "
               "\nTotal entries: 0\tTable size: 31250\tTable memory footprint: 1 MB\n");
-    core::reset_game();
+    frontends::new_game();
 }
 
 TEST(TranspositionTable, DistributionWindowAroundTheGamePly) {
@@ -172,7 +173,7 @@ TEST(TranspositionTable, DistributionWindowAroundTheGamePly) {
         << out;
     EXPECT_EQ(out.find("hply   4"), std::string::npos) << out;
     EXPECT_EQ(out.find("hply  45"), std::string::npos) << out;
-    core::reset_game();
+    frontends::new_game();
 }
 
 }  // namespace
