@@ -7,7 +7,10 @@ namespace core {
 std::array<MoveEntry, MOVE_STACK_SIZE> move_stack;
 std::array<int, MAX_PLY + 1> ply_list_start{};
 std::array<int, MAX_PLY + 1> ply_list_end{};
-int history_scores[64][64];
+namespace {
+constexpr QuietOrderTable NO_QUIET_ORDER{};
+}
+const QuietOrderTable* quiet_order_scores = &NO_QUIET_ORDER;
 
 namespace {
 
@@ -98,7 +101,7 @@ void add_move(int from, int to, int flags) {
     }
     if (i + 1 > MOVE_STACK_SIZE) return;
     const int64_t score = (flags & MOVE_CAPTURE) ? CAPTURE_ORDER_BASE + 10 * board[to].kind - board[from].kind
-                                                 : int64_t(history_scores[from][to]);
+                                                 : int64_t((*quiet_order_scores)[from][to]);
     move_stack[i] = {make_move_word(from, to, 0, flags), score};
     ply_list_end[p] = i + 1;
 }

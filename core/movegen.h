@@ -26,7 +26,12 @@ constexpr int64_t CAPTURE_ORDER_BASE = 100000;
 extern std::array<MoveEntry, MOVE_STACK_SIZE> move_stack;
 extern std::array<int, MAX_PLY + 1> ply_list_start;
 extern std::array<int, MAX_PLY + 1> ply_list_end;
-extern int history_scores[64][64];
+// Order scores of quiet moves by origin and destination square, read when a
+// quiet move is listed; by default a table of zeros. The table
+// belongs to whoever orders the moves (the search points this at its
+// history table); the generator only reads it.
+using QuietOrderTable = int[64][64];
+extern const QuietOrderTable* quiet_order_scores;
 
 void add_move(int from, int to, int flags);
 void generate_pawn_moves();

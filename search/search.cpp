@@ -20,6 +20,13 @@ int following_pv = 0;
 int64_t search_deadline_ms = 0;
 int search_stopped = 0;
 uint64_t capture_node_ceiling = UINT64_MAX;
+int history_scores[64][64];
+
+namespace {
+// The generator reads the history through core's pointer; it is set before
+// main, as soon as the search is part of the program.
+[[maybe_unused]] const bool history_attached = (quiet_order_scores = &history_scores, true);
+}  // namespace
 
 namespace {
 

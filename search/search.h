@@ -42,6 +42,11 @@ extern int search_stopped;
 // nodes of alpha_beta.
 extern uint64_t capture_node_ceiling;
 
+// Credit of the quiet moves that raised alpha, by origin and destination
+// square: the depth of the node each time. Cleared before every search; the
+// move generator orders quiet moves by it.
+extern int history_scores[64][64];
+
 int alpha_beta(int depth, int alpha, int beta);
 int capture_search(int alpha, int beta, int cap);
 

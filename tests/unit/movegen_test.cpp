@@ -9,6 +9,7 @@
 #include "frontends/game.h"
 #include "core/hash.h"
 #include "core/movegen.h"
+#include "search/search.h"
 #include "core/position.h"
 #include "support.h"
 
@@ -49,7 +50,7 @@ std::string generated(bool captures_only = false) {
 
 TEST(GenerateMoves, InitialPositionTwentyTwoEntries) {
     frontends::new_game();
-    std::memset(history_scores, 0, sizeof history_scores);
+    std::memset(search::history_scores, 0, sizeof search::history_scores);
     EXPECT_EQ(generated(),
               "a2a3/16:0 a2a4/24:0 b2b3/16:0 b2b4/24:0 c2c3/16:0 c2c4/24:0 d2d3/16:0 d2d4/24:0 "
               "e2e3/16:0 e2e4/24:0 f2f3/16:0 f2f4/24:0 g2g3/16:0 g2g4/24:0 h2h3/16:0 h2h4/24:0 "
@@ -151,9 +152,9 @@ TEST(GenerateMoves, ListsInExactOrder) {
 
 TEST(GenerateMoves, HistoryScoresOrderQuietMovesOnly) {
     place("Qd4 Ke1 rb4 pd5 nf6", WHITE);
-    history_scores[sq("d4")][sq("e4")] = 7;
-    history_scores[sq("d4")][sq("d5")] = 50;  // a capture: ignored
-    history_scores[sq("e1")][sq("d2")] = -3;
+    search::history_scores[sq("d4")][sq("e4")] = 7;
+    search::history_scores[sq("d4")][sq("d5")] = 50;  // a capture: ignored
+    search::history_scores[sq("e1")][sq("d2")] = -3;
     generated();
     const std::string list = list_text(0);
     EXPECT_NE(list.find("d4e4/0:7 "), std::string::npos) << list;
@@ -162,15 +163,15 @@ TEST(GenerateMoves, HistoryScoresOrderQuietMovesOnly) {
     EXPECT_NE(list.find("d4f4/0:0 "), std::string::npos) << list;
     // Promotions keep their fixed scores whatever the history says.
     place("Pe7", WHITE);
-    history_scores[sq("e7")][sq("e8")] = 99;
+    search::history_scores[sq("e7")][sq("e8")] = 99;
     EXPECT_EQ(generated(), "e7e8n/48:1000002 e7e8b/48:1000003 e7e8r/48:1000004 e7e8q/48:1000005");
-    std::memset(history_scores, 0, sizeof history_scores);
+    std::memset(search::history_scores, 0, sizeof search::history_scores);
     frontends::new_game();
 }
 
 TEST(GenerateMoves, DeeperPlyListsLieBehindTheirStart) {
     frontends::new_game();
-    std::memset(history_scores, 0, sizeof history_scores);
+    std::memset(search::history_scores, 0, sizeof search::history_scores);
     const std::string at_root = generated();
     ply_list_start[3] = 100;
     search_ply = 3;

@@ -9,6 +9,7 @@
 #include "core/hash.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
+#include "search/search.h"
 #include "core/movetext.h"
 #include "core/position.h"
 #include "support.h"
@@ -148,7 +149,7 @@ TEST(FindCoordinateMove, LegalOnlyAndChangesNothing) {
 
 TEST(ListMoves, InitialPositionOutput) {
     frontends::new_game();
-    std::memset(history_scores, 0, sizeof history_scores);
+    std::memset(search::history_scores, 0, sizeof search::history_scores);
     search_ply = 0;
     generate_moves();
     ::testing::internal::CaptureStdout();

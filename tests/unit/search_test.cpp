@@ -29,7 +29,7 @@ namespace {
 int search_root(int depth) {
     std::memset(search::pv_table, 0, sizeof search::pv_table);
     search::pv_length.fill(0);
-    std::memset(history_scores, 0, sizeof history_scores);
+    std::memset(search::history_scores, 0, sizeof search::history_scores);
     search::node_count = search::qnode_count = 0;
     search::max_qdepth = 0;
     search::following_pv = 1;

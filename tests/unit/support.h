@@ -45,7 +45,7 @@ inline void place(const std::string& pieces, int side = core::WHITE, int rights 
     ep_square = ep;
     fifty_clock = fifty;
     hash_key = compute_hash();
-    std::memset(history_scores, 0, sizeof history_scores);
+    std::memset(search::history_scores, 0, sizeof search::history_scores);
     search_ply = 0;
 }
 
