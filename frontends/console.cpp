@@ -204,7 +204,7 @@ void start_up() {
     book::load_settings(book::SETTINGS_FILE_NAME);
     std::atexit(search::tt_free);
     std::atexit(book::book_free);
-    search::tt_allocate();
+    if (!allocate_table()) std::exit(1);
     book::book_allocate();
     side_to_move = WHITE;
     opponent = BLACK;

@@ -6,6 +6,10 @@
 
 namespace frontends {
 
+// The table at the size the settings ask for, with the console's report of
+// the outcome; false when it cannot be allocated (the caller ends the
+// process with status 1).
+bool allocate_table();
 // The initial position, table cleared.
 void new_game();
 // The first FEN record of the file, table cleared (also when the file

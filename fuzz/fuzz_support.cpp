@@ -60,7 +60,7 @@ void init_engine() {
     build_ray_tables();
     init_zobrist_keys();
     search::tt_megabytes = 1;
-    search::tt_allocate();
+    if (!search::tt_allocate()) fail("cannot allocate the table");
     frontends::new_game();
     limit_search(1, 5);
 }

@@ -19,7 +19,7 @@ namespace {
 TableEntry* slot() { return &tt_entries[core::hash_key % uint64_t(tt_entry_count)]; }
 }  // namespace
 
-void tt_allocate() {
+bool tt_allocate() {
     // One record per 32 bytes, a megabyte counted as 1000000 bytes.
     const double count = double(tt_megabytes) * 1000000.0 * 0.03125;
     if (count >= 1.0 && count <= double(INT_MAX)) {
@@ -28,11 +28,9 @@ void tt_allocate() {
     }
     if (tt_entries == nullptr) {
         tt_entry_count = 0;
-        std::printf("Transposition table memory allocation failed!!!\n");
-        std::exit(1);
+        return false;
     }
-    std::printf("Transposition table memory allocated.\n");
-    std::printf("Table size: %d\tTable memory footprint: %d MB\n", tt_entry_count, tt_megabytes);
+    return true;
 }
 
 void tt_free() {

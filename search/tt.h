@@ -26,10 +26,10 @@ extern int tt_entry_count;
 extern int tt_megabytes;
 extern uint64_t tt_peeks, tt_hits, tt_misses;
 
-// Prints the outcome; a size that cannot be allocated (0 or negative
-// megabytes, a record count beyond int, or no memory) ends the process
-// with status 1.
-void tt_allocate();
+// Allocates tt_megabytes' worth of records; false (and no table) when the
+// size cannot be allocated: 0 or negative megabytes, a record count beyond
+// int, or no memory. Prints nothing.
+bool tt_allocate();
 void tt_free();
 void tt_clear();
 void tt_store(core::MoveWord move, int stamp, int score, int bound);

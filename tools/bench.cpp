@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
         depth = int(d);
     }
     search::tt_megabytes = 4;
-    search::tt_allocate();
+    if (!frontends::allocate_table()) return 1;
     build_ray_tables();
     init_zobrist_keys();
     search::use_book = false;

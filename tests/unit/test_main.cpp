@@ -16,7 +16,7 @@ public:
         core::build_ray_tables();
         core::init_zobrist_keys();
         search::tt_megabytes = 1;
-        search::tt_allocate();
+        ASSERT_TRUE(search::tt_allocate());
         frontends::new_game();
     }
     void TearDown() override { search::tt_free(); }

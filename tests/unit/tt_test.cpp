@@ -23,7 +23,7 @@ std::string captured(void (*f)()) {
 void reallocate(int megabytes) {
     tt_free();
     tt_megabytes = megabytes;
-    tt_allocate();
+    frontends::allocate_table();
 }
 
 TEST(TranspositionTable, Sizing) {
