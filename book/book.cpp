@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "book/settings.h"
 #include "core/hash.h"
 #include "core/position.h"
 
@@ -46,8 +45,8 @@ int book_file_entry_count(const char* name) {
     return count > INT_MAX ? INT_MAX : int(count);
 }
 
-void book_allocate() {
-    book_size = book_file_entry_count(book_file_name);
+void book_allocate(const char* name) {
+    book_size = book_file_entry_count(name);
     book_megabytes = float(double(book_size) * 16.0 / 1000000.0);
     // Room for at least one entry: the load always writes a zero key first.
     book_table_entries = book_size > 0 ? book_size : 1;

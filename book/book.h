@@ -25,7 +25,8 @@ extern int book_table_entries;  // entries allocated: at least one
 extern float book_megabytes;
 
 int book_file_entry_count(const char* name);
-void book_allocate();
+// A table for the records of the book file `name` (at least one entry).
+void book_allocate(const char* name);
 int book_load(const char* name);
 core::MoveWord book_pick_move();
 void book_free();

@@ -4,15 +4,16 @@
 #include <string>
 
 #include "book/book.h"
-#include "book/san.h"
 #include "core/makemove.h"
-#include "core/movetext.h"
 #include "core/position.h"
+#include "notation/movetext.h"
+#include "notation/san.h"
 #include "util/clock.h"
 
 namespace book {
 
 using namespace core;
+using namespace notation;
 
 namespace {
 

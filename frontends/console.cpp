@@ -8,18 +8,18 @@
 #include <string>
 
 #include "book/book.h"
-#include "book/san.h"
-#include "book/settings.h"
 #include "core/attacks.h"
 #include "core/hash.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
-#include "core/movetext.h"
 #include "core/position.h"
 #include "frontends/diagnostics.h"
 #include "frontends/game.h"
 #include "frontends/input.h"
+#include "frontends/settings.h"
 #include "frontends/xboard.h"
+#include "notation/movetext.h"
+#include "notation/san.h"
 #include "search/driver.h"
 #include "search/search.h"
 #include "search/tt.h"
@@ -28,6 +28,7 @@
 namespace frontends {
 
 using namespace core;
+using namespace notation;
 
 namespace {
 
@@ -99,7 +100,7 @@ void cmd_sd() {
 void user_move(std::string word, int& computer_side) {
     if (!looks_like_coordinate(word)) {
         char coordinate[8];
-        book::san_to_coordinate(word, coordinate);
+        notation::san_to_coordinate(word, coordinate);
         word.assign(coordinate, strnlen(coordinate, 8));
     }
     const int i = match_coordinate_move(word);
@@ -201,11 +202,11 @@ const search::SearchOutput CONSOLE_OUTPUT{print_book_probe, print_iteration_head
 void start_up() {
     std::printf("\nSORRELGRANGE\n------------\nVersion %s\n%s Build\n\nType help for commands\n\n", VERSION,
                 BUILD_DATE);
-    book::load_settings(book::SETTINGS_FILE_NAME);
+    frontends::load_settings(frontends::SETTINGS_FILE_NAME);
     std::atexit(search::tt_free);
     std::atexit(book::book_free);
     if (!allocate_table()) std::exit(1);
-    book::book_allocate();
+    book::book_allocate(book_file_name);
     side_to_move = WHITE;
     opponent = BLACK;
     ep_square = NO_SQUARE;
@@ -213,7 +214,7 @@ void start_up() {
     build_ray_tables();
     init_zobrist_keys();
     new_game();
-    book::book_load(book::book_file_name);
+    book::book_load(book_file_name);
     book_random.seed_with(uint32_t(util::clock_ms()));
 }
 

@@ -9,17 +9,18 @@
 #include "book/pgn.h"
 #include "core/hash.h"
 #include "core/movegen.h"
-#include "core/movetext.h"
 #include "core/position.h"
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
 #include "frontends/game.h"
 #include "frontends/input.h"
+#include "notation/movetext.h"
 #include "search/tt.h"
 
 namespace frontends {
 
 using namespace core;
+using namespace notation;
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "book/fen.h"
 #include "core/position.h"
+#include "notation/fen.h"
 #include "search/tt.h"
 
 namespace frontends {
@@ -25,7 +25,7 @@ void new_game() {
 
 bool load_position_file(const char* name) {
     search::tt_clear();
-    return book::load_fen_file(name) != 0;
+    return notation::load_fen_file(name) != 0;
 }
 
 }  // namespace frontends

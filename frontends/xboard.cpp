@@ -11,17 +11,18 @@
 #include "core/hash.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
-#include "core/movetext.h"
 #include "core/position.h"
 #include "frontends/console.h"
 #include "frontends/game.h"
 #include "frontends/input.h"
+#include "notation/movetext.h"
 #include "search/driver.h"
 #include "search/search.h"
 
 namespace frontends {
 
 using namespace core;
+using namespace notation;
 
 int depth_is_fixed = 0;
 

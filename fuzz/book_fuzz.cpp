@@ -9,18 +9,19 @@
 #include <vector>
 
 #include "book/book.h"
-#include "book/fen.h"
-#include "book/settings.h"
+#include "notation/fen.h"
+#include "frontends/settings.h"
 #include "frontends/game.h"
 #include "core/hash.h"
 #include "core/makemove.h"
-#include "core/movetext.h"
+#include "notation/movetext.h"
 #include "core/position.h"
 #include "fuzz/fuzz_support.h"
 #include "search/driver.h"
 #include "search/search.h"
 
 using namespace core;
+using namespace notation;
 
 namespace {
 
@@ -63,9 +64,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::write_file("b.srg", std::string_view(reinterpret_cast<const char*>(data), size));
-    std::strcpy(book::book_file_name, "b.srg");
+    std::strcpy(frontends::book_file_name, "b.srg");
     book::book_free();
-    book::book_allocate();
+    book::book_allocate(frontends::book_file_name);
     const long long expected = size / 16 >= 1 ? (long long)(size / 16) - 1 : 0;
     fuzz::require(book::book_size == expected, "book_size is not the length's record count");
     fuzz::require(book::book_table_entries >= 1 && book::book_table_entries >= book::book_size,
@@ -85,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         probe_here();
     }
-    book::parse_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 21");
+    notation::parse_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 21");
     probe_here();  // past the book's plies: searched
     return 0;
 }

@@ -12,7 +12,7 @@
 
 #include "book/book.h"
 #include "book/pgn.h"
-#include "book/settings.h"
+#include "frontends/settings.h"
 #include "frontends/game.h"
 #include "core/hash.h"
 #include "core/position.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "book/fen.h"
+#include "notation/fen.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
 #include "core/position.h"
@@ -21,6 +21,7 @@
 #include "search/search.h"
 
 using namespace core;
+using namespace notation;
 
 namespace {
 
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view steps = eol == std::string_view::npos ? std::string_view() : input.substr(eol + 1);
     fuzz::limit_search(1, 5);
 
-    if (book::parse_fen(fen) == 0) {
+    if (notation::parse_fen(fen) == 0) {
         fuzz::require(position_is_consistent(), "inconsistent after a refused FEN");
         for (int sq = 0; sq < 64; ++sq) fuzz::require(cell_empty(sq), "a refused FEN left pieces");
         return 0;

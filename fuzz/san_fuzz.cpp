@@ -13,14 +13,15 @@
 #include <cstring>
 #include <string>
 
-#include "book/fen.h"
-#include "book/san.h"
+#include "notation/fen.h"
+#include "notation/san.h"
 #include "core/makemove.h"
-#include "core/movetext.h"
+#include "notation/movetext.h"
 #include "core/position.h"
 #include "fuzz/fuzz_support.h"
 
 using namespace core;
+using namespace notation;
 
 namespace {
 
@@ -62,7 +63,7 @@ void check_translation(const std::string& word) {
     std::string san = word;
     char out[8];
     std::memset(out, 0x55, sizeof out);
-    book::san_to_coordinate(san, out);
+    notation::san_to_coordinate(san, out);
     fuzz::require(fuzz::Snapshot::take() == before, "san_to_coordinate changed the position");
     fuzz::require(san.size() <= word.size() && word.compare(0, san.size(), san) == 0,
                   "san_to_coordinate did more than shorten its input");
@@ -90,7 +91,7 @@ void check_round_trips(int salt) {
         const std::string word = full_san(m, salt++);
         std::string san = word;
         char out[8];
-        book::san_to_coordinate(san, out);
+        notation::san_to_coordinate(san, out);
         const MoveWord back = find_coordinate_move(std::string_view(out, strnlen(out, 8)));
         search_ply = 0;
         if (back != m) {
@@ -115,10 +116,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string_view> lines = fuzz::split(input, '\n');
     size_t next = 0;
     if (pick == '!') {
-        if (book::parse_fen(lines[next++]) == 0) return 0;
+        if (notation::parse_fen(lines[next++]) == 0) return 0;
     } else {
         constexpr size_t n = sizeof POSITIONS / sizeof POSITIONS[0];
-        book::parse_fen(POSITIONS[static_cast<unsigned char>(pick) % n]);
+        notation::parse_fen(POSITIONS[static_cast<unsigned char>(pick) % n]);
     }
     fuzz::check_position(true);
     check_round_trips(0);

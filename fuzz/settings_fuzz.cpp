@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "book/settings.h"
+#include "frontends/settings.h"
 #include "fuzz/fuzz_support.h"
 #include "search/tt.h"
 
@@ -17,24 +17,24 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const int saved_megabytes = search::tt_megabytes;
-    std::memset(book::book_file_name, 'X', sizeof book::book_file_name);
-    book::book_file_name[0] = '\0';
+    std::memset(frontends::book_file_name, 'X', sizeof frontends::book_file_name);
+    frontends::book_file_name[0] = '\0';
     search::tt_megabytes = -12345;
     fuzz::write_file("s.ini", text);
-    book::load_settings("s.ini");
+    frontends::load_settings("s.ini");
 
-    fuzz::require(strnlen(book::book_file_name, book::BOOK_FILE_NAME_SIZE) < size_t(book::BOOK_FILE_NAME_SIZE),
+    fuzz::require(strnlen(frontends::book_file_name, frontends::BOOK_FILE_NAME_SIZE) < size_t(frontends::BOOK_FILE_NAME_SIZE),
                   "the book name is not terminated within its buffer");
     if (text.find("OPENING_BOOK_FILENAME") == std::string_view::npos)
-        fuzz::require(std::strcmp(book::book_file_name, book::DEFAULT_BOOK_FILE_NAME) == 0,
+        fuzz::require(std::strcmp(frontends::book_file_name, frontends::DEFAULT_BOOK_FILE_NAME) == 0,
                       "the book name lost its default");
     if (text.find("TRANSPOSITION_TABLE_MEMORY_MB") == std::string_view::npos)
-        fuzz::require(search::tt_megabytes == book::DEFAULT_TT_MEGABYTES, "the table size lost its default");
+        fuzz::require(search::tt_megabytes == frontends::DEFAULT_TT_MEGABYTES, "the table size lost its default");
     fuzz::require(search::tt_megabytes != -12345, "the table size was left unset");
     // A missing file gives the defaults.
-    book::load_settings("missing.ini");
-    fuzz::require(std::strcmp(book::book_file_name, book::DEFAULT_BOOK_FILE_NAME) == 0 &&
-                      search::tt_megabytes == book::DEFAULT_TT_MEGABYTES,
+    frontends::load_settings("missing.ini");
+    fuzz::require(std::strcmp(frontends::book_file_name, frontends::DEFAULT_BOOK_FILE_NAME) == 0 &&
+                      search::tt_megabytes == frontends::DEFAULT_TT_MEGABYTES,
                   "a missing file must give the defaults");
     search::tt_megabytes = saved_megabytes;
     return 0;

@@ -6,7 +6,6 @@
 #include "book/book.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
-#include "core/movetext.h"
 #include "core/position.h"
 #include "eval/evaluate.h"
 #include "search/search.h"

@@ -6,17 +6,18 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "book/fen.h"
 #include "core/attacks.h"
 #include "core/hash.h"
-#include "core/movetext.h"
 #include "core/position.h"
 #include "frontends/game.h"
+#include "notation/fen.h"
+#include "notation/movetext.h"
 #include "search/driver.h"
 #include "search/search.h"
 #include "search/tt.h"
 
 using namespace core;
+using namespace notation;
 
 namespace {
 
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
         frontends::new_game();
         if (fen == nullptr)
             load_bench_position();
-        else if (!book::parse_fen(fen)) {
+        else if (!notation::parse_fen(fen)) {
             std::fprintf(stderr, "sorrelgrange-bench: bad position %d\n", index);
             return 1;
         }

@@ -7,16 +7,17 @@
 #include <cstring>
 #include <string>
 
-#include "book/fen.h"
 #include "core/attacks.h"
 #include "core/hash.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
-#include "core/movetext.h"
 #include "core/perft.h"
 #include "core/position.h"
+#include "notation/fen.h"
+#include "notation/movetext.h"
 
 using namespace core;
+using namespace notation;
 
 namespace {
 
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
     }
     build_ray_tables();
     init_zobrist_keys();
-    if (!book::parse_fen(argv[1])) {
+    if (!notation::parse_fen(argv[1])) {
         std::fprintf(stderr, "sorrelgrange-perft: cannot read the FEN \"%s\"\n", argv[1]);
         return 1;
     }

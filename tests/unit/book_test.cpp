@@ -14,11 +14,11 @@
 #include <string>
 
 #include "book/book.h"
-#include "book/settings.h"
+#include "frontends/settings.h"
 #include "frontends/game.h"
 #include "core/hash.h"
 #include "core/makemove.h"
-#include "core/movetext.h"
+#include "notation/movetext.h"
 #include "core/position.h"
 #include "support.h"
 
@@ -48,7 +48,7 @@ class Book : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = test_support::make_temp_dir("book");
-        std::memcpy(saved_name_, book::book_file_name, sizeof saved_name_);
+        std::memcpy(saved_name_, frontends::book_file_name, sizeof saved_name_);
         frontends::new_game();
     }
     void TearDown() override {
@@ -58,7 +58,7 @@ protected:
         EXPECT_EQ(book::book_table, nullptr);
         book::book_size = 0;
         book::book_megabytes = 0.0f;
-        std::memcpy(book::book_file_name, saved_name_, sizeof saved_name_);
+        std::memcpy(frontends::book_file_name, saved_name_, sizeof saved_name_);
         fs::remove_all(dir_);
         frontends::new_game();
     }
@@ -72,10 +72,10 @@ protected:
     // Allocates and loads the named book as the start-up does; returns the
     // load's result and keeps what both printed.
     int open_book(const std::string& name) {
-        std::strncpy(book::book_file_name, name.c_str(), book::BOOK_FILE_NAME_SIZE - 1);
+        std::strncpy(frontends::book_file_name, name.c_str(), frontends::BOOK_FILE_NAME_SIZE - 1);
         testing::internal::CaptureStdout();
-        book::book_allocate();
-        const int loaded = book::book_load(book::book_file_name);
+        book::book_allocate(frontends::book_file_name);
+        const int loaded = book::book_load(frontends::book_file_name);
         printed_ = testing::internal::GetCapturedStdout();
         return loaded;
     }
@@ -94,7 +94,7 @@ protected:
     }
 
     fs::path dir_;
-    char saved_name_[book::BOOK_FILE_NAME_SIZE];
+    char saved_name_[frontends::BOOK_FILE_NAME_SIZE];
     std::string printed_;
 };
 

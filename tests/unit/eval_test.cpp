@@ -5,13 +5,14 @@
 #include <cstring>
 #include <string>
 
-#include "book/fen.h"
+#include "notation/fen.h"
 #include "frontends/game.h"
 #include "core/position.h"
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
 
 using namespace core;
+using namespace notation;
 
 namespace {
 
@@ -56,7 +57,7 @@ const EvalCase EVAL_CASES[] = {
 TEST(Evaluation, TableOfPositions) {
     for (const EvalCase& c : EVAL_CASES) {
         SCOPED_TRACE(c.fen);
-        ASSERT_EQ(book::parse_fen(c.fen), 1);
+        ASSERT_EQ(notation::parse_fen(c.fen), 1);
         EXPECT_EQ(eval::evaluate_position(), c.score);
         eval::scan_pawns();
         EXPECT_EQ(eval::pawn_structure_score(WHITE), c.white_pawns);
@@ -67,7 +68,7 @@ TEST(Evaluation, TableOfPositions) {
 }
 
 TEST(Evaluation, ChangesNoPositionField) {
-    ASSERT_EQ(book::parse_fen("1rb2rk1/p4ppp/1p1qp1n1/3n2N1/2pP4/2P3P1/PPQ2PBP/R1B1R1K1 b - - 3 21"), 1);
+    ASSERT_EQ(notation::parse_fen("1rb2rk1/p4ppp/1p1qp1n1/3n2N1/2pP4/2P3P1/PPQ2PBP/R1B1R1K1 b - - 3 21"), 1);
     const auto cells = board;
     const uint64_t key = hash_key;
     const int stm = side_to_move, rights = castle_rights, ep = ep_square, fifty = fifty_clock, ply = game_ply;
@@ -93,9 +94,9 @@ TEST(Evaluation, ScoreIsNegatedForTheOtherSide) {
     };
     for (const char* placement : placements) {
         SCOPED_TRACE(placement);
-        ASSERT_EQ(book::parse_fen(std::string(placement) + " w - - 0 1"), 1);
+        ASSERT_EQ(notation::parse_fen(std::string(placement) + " w - - 0 1"), 1);
         const int white_view = eval::evaluate_position();
-        ASSERT_EQ(book::parse_fen(std::string(placement) + " b - - 0 1"), 1);
+        ASSERT_EQ(notation::parse_fen(std::string(placement) + " b - - 0 1"), 1);
         EXPECT_EQ(eval::evaluate_position(), -white_view);
     }
     frontends::new_game();
@@ -103,17 +104,17 @@ TEST(Evaluation, ScoreIsNegatedForTheOtherSide) {
 
 TEST(Evaluation, RookAndQueenSquaresOnlyCountInTheEndgame) {
     // Middlegame: moving the queen changes nothing.
-    ASSERT_EQ(book::parse_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNB1KBNR w KQkq - 0 1"), 1);
+    ASSERT_EQ(notation::parse_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNB1KBNR w KQkq - 0 1"), 1);
     edit_square("Q@d4");
     const int with_queen_d4 = eval::evaluate_position();
     board[27] = EMPTY_CELL;
     edit_square("Q@h5");
     EXPECT_EQ(eval::evaluate_position(), with_queen_d4);
     // Endgame: a rook next to the enemy king attacks its neighbours.
-    ASSERT_EQ(book::parse_fen("4k3/8/8/8/8/8/8/R3K3 b - - 0 1"), 1);
+    ASSERT_EQ(notation::parse_fen("4k3/8/8/8/8/8/8/R3K3 b - - 0 1"), 1);
     const int far_rook = eval::evaluate_position();
     EXPECT_EQ(eval::king_safety_score(BLACK), -15);
-    ASSERT_EQ(book::parse_fen("4k3/R7/8/8/8/8/8/4K3 b - - 0 1"), 1);
+    ASSERT_EQ(notation::parse_fen("4k3/R7/8/8/8/8/8/4K3 b - - 0 1"), 1);
     // The a7 rook attacks d7, e7 and f7: 45 more off Black's king term.
     EXPECT_EQ(eval::king_safety_score(BLACK), -60);
     EXPECT_EQ(eval::evaluate_position(), far_rook - 45);
@@ -121,7 +122,7 @@ TEST(Evaluation, RookAndQueenSquaresOnlyCountInTheEndgame) {
 }
 
 TEST(PawnTables, MarkersAndCounts) {
-    ASSERT_EQ(book::parse_fen("4k3/2p5/3p4/2p5/8/4P3/4P3/4K3 w - - 0 1"), 1);
+    ASSERT_EQ(notation::parse_fen("4k3/2p5/3p4/2p5/8/4P3/4P3/4K3 w - - 0 1"), 1);
     eval::scan_pawns();
     EXPECT_EQ(eval::pawn_count[WHITE], 2);
     EXPECT_EQ(eval::pawn_count[BLACK], 3);
@@ -144,7 +145,7 @@ TEST(PawnTables, MarkersAndCounts) {
 }
 
 TEST(PawnTables, NoPawnsScoresZeroEvenAgainstNoPawns) {
-    ASSERT_EQ(book::parse_fen("4k3/8/8/8/8/8/8/4K3 w - - 0 1"), 1);
+    ASSERT_EQ(notation::parse_fen("4k3/8/8/8/8/8/8/4K3 w - - 0 1"), 1);
     eval::scan_pawns();
     EXPECT_EQ(eval::pawn_structure_score(WHITE), 0);
     EXPECT_EQ(eval::pawn_structure_score(BLACK), 0);

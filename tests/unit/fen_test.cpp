@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "book/fen.h"
+#include "notation/fen.h"
 #include "frontends/game.h"
 #include "core/hash.h"
 #include "core/position.h"
@@ -17,6 +17,7 @@
 #include "support.h"
 
 using namespace core;
+using namespace notation;
 using test_support::placement;
 
 namespace {
@@ -90,7 +91,7 @@ const Accepted ACCEPTED[] = {
 TEST(ParseFen, AcceptedRecords) {
     for (const Accepted& c : ACCEPTED) {
         search_ply = 7;
-        ASSERT_EQ(book::parse_fen(c.fen), 1) << c.fen;
+        ASSERT_EQ(notation::parse_fen(c.fen), 1) << c.fen;
         EXPECT_EQ(placement(), c.placement) << c.fen;
         EXPECT_EQ(side_to_move, c.side) << c.fen;
         EXPECT_EQ(opponent, c.side ^ 1) << c.fen;
@@ -107,7 +108,7 @@ TEST(ParseFen, AcceptedRecords) {
 }
 
 TEST(ParseFen, KeysOfKnownPositions) {
-    ASSERT_EQ(book::parse_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), 1);
+    ASSERT_EQ(notation::parse_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), 1);
     const auto loaded = board;
     EXPECT_EQ(hash_key, INITIAL_KEY);
     frontends::new_game();
@@ -116,7 +117,7 @@ TEST(ParseFen, KeysOfKnownPositions) {
         EXPECT_EQ(loaded[s].kind, board[s].kind) << s;
         EXPECT_EQ(loaded[s].color, board[s].color) << s;
     }
-    ASSERT_EQ(book::parse_fen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"), 1);
+    ASSERT_EQ(notation::parse_fen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"), 1);
     EXPECT_EQ(hash_key, 3426749080710797859ULL);
     frontends::new_game();
 }
@@ -125,7 +126,7 @@ TEST(ParseFen, KeepsTheTable) {
     frontends::new_game();
     search::tt_store(0, 0, 321, search::BOUND_EXACT);
     ASSERT_EQ(search::tt_probe(0), 321);
-    ASSERT_EQ(book::parse_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), 1);
+    ASSERT_EQ(notation::parse_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), 1);
     EXPECT_EQ(search::tt_probe(0), 321);
     frontends::new_game();
 }
@@ -156,7 +157,7 @@ const char* const REFUSED[] = {
 TEST(ParseFen, RefusedRecordsLeaveAnEmptyBoard) {
     for (const char* fen : REFUSED) {
         frontends::new_game();
-        EXPECT_EQ(book::parse_fen(fen), 0) << fen;
+        EXPECT_EQ(notation::parse_fen(fen), 0) << fen;
         EXPECT_TRUE(board_empty()) << fen;
         EXPECT_EQ(game_ply, 0) << fen;
         EXPECT_EQ(history_floor, 0) << fen;
@@ -195,7 +196,7 @@ TEST_F(FenFiles, LoadsTheFirstRecord) {
     const std::string path = write("two.fen",
                                    "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n"
                                    "4k3/8/8/8/8/8/8/4K3 w - - 0 30\n");
-    ASSERT_EQ(book::load_fen_file(path.c_str()), 1);
+    ASSERT_EQ(notation::load_fen_file(path.c_str()), 1);
     EXPECT_EQ(placement(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR");
     EXPECT_EQ(side_to_move, BLACK);
     EXPECT_EQ(ep_square, 20);
@@ -209,7 +210,7 @@ TEST_F(FenFiles, ReadsOnlyTheFirst256Bytes) {
     text.resize(255, ' ');
     text += "12\n";
     ASSERT_EQ(text.find("12"), 255u);
-    ASSERT_EQ(book::load_fen_file(write("long.fen", text).c_str()), 1);
+    ASSERT_EQ(notation::load_fen_file(write("long.fen", text).c_str()), 1);
     EXPECT_EQ(game_ply, 0);
     EXPECT_EQ(placement(), "4k3/8/8/8/8/8/8/4K3");
 
@@ -217,13 +218,13 @@ TEST_F(FenFiles, ReadsOnlyTheFirst256Bytes) {
     std::string inside = "4k3/8/8/8/8/8/8/4K3 w - - 0";
     inside.resize(254, ' ');
     inside += "12\n";
-    ASSERT_EQ(book::load_fen_file(write("inside.fen", inside).c_str()), 1);
+    ASSERT_EQ(notation::load_fen_file(write("inside.fen", inside).c_str()), 1);
     EXPECT_EQ(game_ply, 11);
 
     // A long file with a record at its start.
     std::string big = "r3k2r/8/8/8/8/8/8/R3K2R b Kq - 5 9\n";
     big += std::string(5000, 'x');
-    ASSERT_EQ(book::load_fen_file(write("big.fen", big).c_str()), 1);
+    ASSERT_EQ(notation::load_fen_file(write("big.fen", big).c_str()), 1);
     EXPECT_EQ(castle_rights, 9);
     EXPECT_EQ(fifty_clock, 5);
     EXPECT_EQ(game_ply, 8);
@@ -244,7 +245,7 @@ TEST_F(FenFiles, LoadingAPositionFileClearsTheTable) {
 
 TEST_F(FenFiles, MissingFileEmptiesTheBoard) {
     frontends::new_game();
-    EXPECT_EQ(book::load_fen_file((dir_ + "/no-such.fen").c_str()), 0);
+    EXPECT_EQ(notation::load_fen_file((dir_ + "/no-such.fen").c_str()), 0);
     EXPECT_TRUE(board_empty());
     EXPECT_EQ(side_to_move, WHITE);
     EXPECT_EQ(castle_rights, 15);
@@ -253,10 +254,10 @@ TEST_F(FenFiles, MissingFileEmptiesTheBoard) {
 }
 
 TEST_F(FenFiles, RefusedRecordAndEmptyFile) {
-    EXPECT_EQ(book::load_fen_file(write("bad.fen", "9/8/8/8/8/8/8/8 w - - 0 1\n").c_str()), 0);
+    EXPECT_EQ(notation::load_fen_file(write("bad.fen", "9/8/8/8/8/8/8/8 w - - 0 1\n").c_str()), 0);
     EXPECT_TRUE(board_empty());
     // An empty file is read as an empty placement with every field missing.
-    EXPECT_EQ(book::load_fen_file(write("empty.fen", "").c_str()), 1);
+    EXPECT_EQ(notation::load_fen_file(write("empty.fen", "").c_str()), 1);
     EXPECT_TRUE(board_empty());
     EXPECT_EQ(side_to_move, WHITE);
     EXPECT_EQ(castle_rights, 0);

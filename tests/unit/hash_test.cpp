@@ -5,10 +5,11 @@
 #include "frontends/game.h"
 #include "core/hash.h"
 #include "core/makemove.h"
-#include "core/movetext.h"
+#include "notation/movetext.h"
 #include "core/position.h"
 
 using namespace core;
+using namespace notation;
 
 TEST(GnuRandom, FollowsTheGnuSequenceForSeed12345) {
     GnuRandom rng(12345);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "book/fen.h"
+#include "notation/fen.h"
 #include "frontends/game.h"
 #include "core/attacks.h"
 #include "core/hash.h"
@@ -19,6 +19,7 @@
 #include "support.h"
 
 using namespace core;
+using namespace notation;
 using test_support::sq;
 
 namespace {
@@ -497,7 +498,7 @@ TEST(HistoryFloor, RetractStopsAtTheSetUpPoint) {
     retract_move();
     EXPECT_TRUE(same(Snapshot::take(), setup));
 
-    ASSERT_EQ(book::parse_fen("4k3/8/8/8/8/8/8/4K3 w - - 0 30"), 1);
+    ASSERT_EQ(notation::parse_fen("4k3/8/8/8/8/8/8/4K3 w - - 0 30"), 1);
     setup = Snapshot::take();
     ASSERT_EQ(game_ply, 29);
     retract_move();
@@ -522,7 +523,7 @@ TEST(HistoryFloor, RepetitionScanStopsAtTheSetUpPoint) {
     EXPECT_EQ(fifty_clock, 4);
     EXPECT_EQ(repetition_count(), 1);
 
-    ASSERT_EQ(book::parse_fen("4k1n1/8/8/8/8/8/8/4K1N1 w - - 37 30"), 1);
+    ASSERT_EQ(notation::parse_fen("4k1n1/8/8/8/8/8/8/4K1N1 w - - 37 30"), 1);
     ASSERT_EQ(fifty_clock, 37);
     EXPECT_EQ(repetition_count(), 0);
     ::testing::internal::CaptureStdout();
@@ -553,7 +554,7 @@ TEST(MakeRetract, RandomGamesRetraceExactly) {
     constexpr int MAX_MOVES = 60;
     for (int f = 0; f < int(std::size(fens)); ++f) {
         for (int g = 0; g < GAMES; ++g) {
-            ASSERT_EQ(book::parse_fen(fens[f]), 1) << fens[f];
+            ASSERT_EQ(notation::parse_fen(fens[f]), 1) << fens[f];
             std::mt19937 rng(unsigned(1000 * f + g));
             std::vector<Snapshot> trail{Snapshot::take()};
             for (int n = 0; n < MAX_MOVES; ++n) {

@@ -10,11 +10,12 @@
 #include "core/makemove.h"
 #include "core/movegen.h"
 #include "search/search.h"
-#include "core/movetext.h"
+#include "notation/movetext.h"
 #include "core/position.h"
 #include "support.h"
 
 using namespace core;
+using namespace notation;
 using test_support::place;
 using test_support::sq;
 

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <vector>
 
-#include "book/fen.h"
+#include "notation/fen.h"
 #include "frontends/game.h"
 #include "core/hash.h"
 #include "core/makemove.h"
@@ -24,6 +24,7 @@
 #include "core/position.h"
 
 using namespace core;
+using namespace notation;
 
 namespace {
 
@@ -54,7 +55,7 @@ const PerftCase CASES[] = {
 TEST(Perft, PublicPositions) {
     const bool slow = std::getenv("SORRELGRANGE_SLOW_PERFT") != nullptr;
     for (const PerftCase& c : CASES) {
-        ASSERT_EQ(book::parse_fen(c.fen), 1) << c.name;
+        ASSERT_EQ(notation::parse_fen(c.fen), 1) << c.name;
         const uint64_t key = hash_key;
         const auto cells = board;
         std::vector<uint64_t> counts = c.counts;

@@ -15,7 +15,7 @@
 #include "frontends/game.h"
 #include "core/hash.h"
 #include "core/makemove.h"
-#include "core/movetext.h"
+#include "notation/movetext.h"
 #include "core/position.h"
 #include "support.h"
 
@@ -73,7 +73,7 @@ std::string expected_book(const std::vector<std::vector<const char*>>& games) {
     for (const auto& game : games) {
         frontends::new_game();
         for (const char* text : game) {
-            const core::MoveWord m = core::find_coordinate_move(text);
+            const core::MoveWord m = notation::find_coordinate_move(text);
             EXPECT_NE(m, 0u) << text;
             EXPECT_EQ(core::hash_key, core::compute_hash());
             append_le64(book, core::compute_hash());

@@ -7,12 +7,13 @@
 #include "frontends/game.h"
 #include "core/hash.h"
 #include "core/makemove.h"
-#include "core/movetext.h"
+#include "notation/movetext.h"
 #include "core/position.h"
 #include "search/tt.h"
 #include "support.h"
 
 using namespace core;
+using namespace notation;
 using test_support::placement;
 
 namespace {

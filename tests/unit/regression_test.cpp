@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "book/fen.h"
+#include "notation/fen.h"
 #include "frontends/game.h"
 #include "core/hash.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
-#include "core/movetext.h"
+#include "notation/movetext.h"
 #include "core/position.h"
 #include "search/driver.h"
 #include "search/search.h"
@@ -18,6 +18,7 @@
 #include "support.h"
 
 using namespace core;
+using namespace notation;
 
 namespace {
 
@@ -39,7 +40,7 @@ bool same(const State& a, const State& b) {
 // Every generated move made (when legal) and taken back leaves the position
 // exactly as it was.
 void expect_round_trips(const char* fen) {
-    ASSERT_EQ(book::parse_fen(fen), 1) << fen;
+    ASSERT_EQ(notation::parse_fen(fen), 1) << fen;
     const State before = state();
     search_ply = 0;
     generate_moves();
@@ -88,7 +89,7 @@ TEST(Regression, EnPassantOnlyWithThePawnThatPassed) {
         {"r3k2r/pPpp1ppp/8/3P4/8/PPP2PpP/R3K2R/8 w KQkq e6 0 1", "d5e6", false},
     };
     for (const Case& c : cases) {
-        ASSERT_EQ(book::parse_fen(c.fen), 1) << c.fen;
+        ASSERT_EQ(notation::parse_fen(c.fen), 1) << c.fen;
         EXPECT_EQ(generated_en_passant(c.capture), c.expected) << c.fen;
         expect_round_trips(c.fen);
     }
@@ -98,7 +99,7 @@ TEST(Regression, EnPassantOnlyWithThePawnThatPassed) {
 // passed is replaced by a knight; taking the capture back must not bring a
 // pawn back instead of it.
 TEST(Regression, EnPassantAfterAnEditOfThePassedPawn) {
-    ASSERT_EQ(book::parse_fen("4k3/4p3/8/3P4/8/8/8/4K3 b - - 0 1"), 1);
+    ASSERT_EQ(notation::parse_fen("4k3/4p3/8/3P4/8/8/8/4K3 b - - 0 1"), 1);
     ASSERT_EQ(apply_move(find_coordinate_move("e7e5")), 1u);
     search_ply = 0;
     ASSERT_EQ(ep_square, 44);
@@ -114,7 +115,7 @@ TEST(Regression, EnPassantAfterAnEditOfThePassedPawn) {
 // the search as the deadline does: position restored, a legal move chosen.
 TEST(Regression, CaptureNodeCeilingEndsTheSearchLikeTheDeadline) {
     const char* fen = "rnbqkbnr/PPbnr3/1QPQP3/Rnbqkbnr/P1b1r3/nkP2P2/RN1Q1BNR/3KQ3 b kq - 0 1";
-    ASSERT_EQ(book::parse_fen(fen), 1);
+    ASSERT_EQ(notation::parse_fen(fen), 1);
     test_support::DriverSettings keep;
     search::time_budget_ms = 1000000;
     search::depth_limit = 1;

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "book/fen.h"
-#include "book/san.h"
+#include "notation/fen.h"
+#include "notation/san.h"
 #include "frontends/game.h"
-#include "core/movetext.h"
+#include "notation/movetext.h"
 #include "core/position.h"
 
 namespace {
@@ -133,14 +133,14 @@ const SanCase CASES[] = {
 TEST(SanToCoordinate, EveryCaseOfTheTable) {
     for (const SanCase& c : CASES) {
         SCOPED_TRACE(std::string(c.fen) + "  " + c.san);
-        ASSERT_EQ(book::parse_fen(c.fen), 1);
+        ASSERT_EQ(notation::parse_fen(c.fen), 1);
         const auto board_before = core::board;
         const uint64_t key_before = core::hash_key;
         std::string san = c.san;
         char out[8];
         std::memset(out, 'Z', sizeof out);
         testing::internal::CaptureStdout();
-        book::san_to_coordinate(san, out);
+        notation::san_to_coordinate(san, out);
         const std::string printed = testing::internal::GetCapturedStdout();
 
         char expected[8] = {};
@@ -157,13 +157,13 @@ TEST(SanToCoordinate, EveryCaseOfTheTable) {
 
 // The translation names the piece; the lookup decides legality.
 TEST(SanToCoordinate, PinnedPieceIsRefusedByTheLookup) {
-    ASSERT_EQ(book::parse_fen(PINNED_C1), 1);
+    ASSERT_EQ(notation::parse_fen(PINNED_C1), 1);
     std::string san = "Nb3";
     char out[8];
-    book::san_to_coordinate(san, out);
+    notation::san_to_coordinate(san, out);
     EXPECT_STREQ(out, "c1b3");
-    EXPECT_EQ(core::find_coordinate_move(out), 0u);
-    EXPECT_NE(core::find_coordinate_move("d2b3"), 0u);
+    EXPECT_EQ(notation::find_coordinate_move(out), 0u);
+    EXPECT_NE(notation::find_coordinate_move("d2b3"), 0u);
     frontends::new_game();
 }
 

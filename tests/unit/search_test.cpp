@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "book/book.h"
-#include "book/fen.h"
+#include "notation/fen.h"
 #include "frontends/game.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
-#include "core/movetext.h"
+#include "notation/movetext.h"
 #include "core/position.h"
 #include "eval/evaluate.h"
 #include "search/driver.h"
@@ -20,6 +20,7 @@
 #include "support.h"
 
 using namespace core;
+using namespace notation;
 using test_support::DriverSettings;
 
 namespace {
@@ -79,7 +80,7 @@ bool is_legal_root_move(MoveWord m) { return is_playable_move(m) == 1; }
 
 TEST(AlphaBeta, MateInOneScoresOnlyFromDepthTwo) {
     // Back-rank mate: Ra8#.
-    ASSERT_EQ(book::parse_fen("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1"), 1);
+    ASSERT_EQ(notation::parse_fen("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1"), 1);
     const Snapshot before = Snapshot::take();
     const int depth_one = search_root(1);
     EXPECT_LT(depth_one, 1000);  // the mated position is a horizon node
@@ -104,7 +105,7 @@ TEST(AlphaBeta, RootWithoutLegalMoves) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
-        ASSERT_EQ(book::parse_fen(c.fen), 1);
+        ASSERT_EQ(notation::parse_fen(c.fen), 1);
         const Snapshot before = Snapshot::take();
         EXPECT_EQ(search_root(3), c.score);
         EXPECT_EQ(search::pv_table[0][0], 0u);
@@ -117,9 +118,9 @@ TEST(AlphaBeta, RootWithoutLegalMoves) {
 TEST(AlphaBeta, FiftyMoveClockAtTheRootScoresZeroButKeepsTheMove) {
     // A rook up: clearly winning with the clock at 98 (the replies stand at
     // 99 and are searched normally), a draw at 100.
-    ASSERT_EQ(book::parse_fen("4k3/8/8/8/8/8/8/R3K3 w - - 98 80"), 1);
+    ASSERT_EQ(notation::parse_fen("4k3/8/8/8/8/8/8/R3K3 w - - 98 80"), 1);
     EXPECT_GT(search_root(2), 300);
-    ASSERT_EQ(book::parse_fen("4k3/8/8/8/8/8/8/R3K3 w - - 100 80"), 1);
+    ASSERT_EQ(notation::parse_fen("4k3/8/8/8/8/8/8/R3K3 w - - 100 80"), 1);
     const Snapshot before = Snapshot::take();
     EXPECT_EQ(search_root(2), 0);
     EXPECT_NE(search::pv_table[0][0], 0u);
@@ -129,7 +130,7 @@ TEST(AlphaBeta, FiftyMoveClockAtTheRootScoresZeroButKeepsTheMove) {
 }
 
 TEST(CaptureSearch, CapZeroReturnsTheStaticScoreWhateverTheWindow) {
-    ASSERT_EQ(book::parse_fen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"), 1);
+    ASSERT_EQ(notation::parse_fen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"), 1);
     const int e = eval::evaluate_position();
     ASSERT_EQ(e, 535);
     search::qnode_count = 0;
@@ -147,7 +148,7 @@ TEST(CaptureSearch, CapZeroReturnsTheStaticScoreWhateverTheWindow) {
 
 TEST(CaptureSearch, ResolvesAHangingPiece) {
     // White to move wins the undefended d5 queen: 900 more than standing pat.
-    ASSERT_EQ(book::parse_fen("4k3/8/8/3q4/8/8/8/3QK3 w - - 0 1"), 1);
+    ASSERT_EQ(notation::parse_fen("4k3/8/8/3q4/8/8/8/3QK3 w - - 0 1"), 1);
     const int stand_pat = eval::evaluate_position();
     search_ply = 0;
     search::max_qdepth = 0;
@@ -192,7 +193,7 @@ TEST(Driver, SpentBudgetStillPlaysAMove) {
     search::depth_limit = 32;
     for (int64_t budget : {int64_t(0), int64_t(-1000)}) {
         SCOPED_TRACE(budget);
-        ASSERT_EQ(book::parse_fen("4k3/8/8/3q4/8/8/8/3RK3 w - - 0 1"), 1);
+        ASSERT_EQ(notation::parse_fen("4k3/8/8/3q4/8/8/8/3RK3 w - - 0 1"), 1);
         search::time_budget_ms = budget;
         search::tt_clear();
         const Snapshot before = Snapshot::take();
@@ -203,7 +204,7 @@ TEST(Driver, SpentBudgetStillPlaysAMove) {
         before.expect_unchanged();
     }
 
-    ASSERT_EQ(book::parse_fen("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"), 1);  // stalemate
+    ASSERT_EQ(notation::parse_fen("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"), 1);  // stalemate
     search::time_budget_ms = 0;
     search::choose_computer_move(search::QUIET_OUTPUT);
     EXPECT_EQ(search::pv_table[0][0], 0u);

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "book/settings.h"
+#include "frontends/settings.h"
 #include "search/tt.h"
 #include "support.h"
 
@@ -23,11 +23,11 @@ protected:
     void SetUp() override {
         dir_ = test_support::make_temp_dir("ini");
         saved_mb_ = search::tt_megabytes;
-        std::memcpy(saved_name_, book::book_file_name, sizeof saved_name_);
+        std::memcpy(saved_name_, frontends::book_file_name, sizeof saved_name_);
     }
     void TearDown() override {
         search::tt_megabytes = saved_mb_;
-        std::memcpy(book::book_file_name, saved_name_, sizeof saved_name_);
+        std::memcpy(frontends::book_file_name, saved_name_, sizeof saved_name_);
         fs::remove_all(dir_);
     }
 
@@ -37,9 +37,9 @@ protected:
         const std::string name = (dir_ / "sorrelgrange_5_00.ini").string();
         if (text) std::ofstream(name, std::ios::binary) << text;
         search::tt_megabytes = -77;
-        std::strcpy(book::book_file_name, "stale.srg");
+        std::strcpy(frontends::book_file_name, "stale.srg");
         testing::internal::CaptureStdout();
-        book::load_settings(name.c_str());
+        frontends::load_settings(name.c_str());
         printed_ = testing::internal::GetCapturedStdout();
         found_line_ = name + " found. Loading engine attributes.\n";
         missing_line_ = "No " + name + " file found - setting INI keys to default values.\n";
@@ -47,7 +47,7 @@ protected:
 
     fs::path dir_;
     int saved_mb_ = 0;
-    char saved_name_[book::BOOK_FILE_NAME_SIZE];
+    char saved_name_[frontends::BOOK_FILE_NAME_SIZE];
     std::string printed_, found_line_, missing_line_;
 };
 
@@ -55,7 +55,7 @@ TEST_F(Settings, NoFileGivesTheDefaults) {
     load(nullptr);
     EXPECT_EQ(printed_, missing_line_);
     EXPECT_EQ(search::tt_megabytes, 4);
-    EXPECT_STREQ(book::book_file_name, "iccf10k.srg");
+    EXPECT_STREQ(frontends::book_file_name, "iccf10k.srg");
 }
 
 TEST_F(Settings, Files) {
@@ -104,7 +104,7 @@ TEST_F(Settings, Files) {
         load(c.text.c_str());
         EXPECT_EQ(printed_, found_line_);
         EXPECT_EQ(search::tt_megabytes, c.megabytes);
-        EXPECT_EQ(std::string(book::book_file_name), c.book);
+        EXPECT_EQ(std::string(frontends::book_file_name), c.book);
     }
 }
 

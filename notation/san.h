@@ -6,11 +6,11 @@
 
 #include <string>
 
-namespace book {
+namespace notation {
 
 // `san` is shortened in place (check and mate marks are cut). `out` receives
 // four or five characters and NUL padding, or an empty text on failure, when
 // one of the two error lines has been printed.
 void san_to_coordinate(std::string& san, char out[8]);
 
-}  // namespace book
+}  // namespace notation

@@ -1,4 +1,4 @@
-#include "core/movetext.h"
+#include "notation/movetext.h"
 
 #include <cctype>
 #include <cstdio>
@@ -7,7 +7,9 @@
 #include "core/movegen.h"
 #include "core/position.h"
 
-namespace core {
+namespace notation {
+
+using namespace core;
 
 namespace {
 char text_buffer[6];
@@ -92,4 +94,4 @@ void list_moves(int mode) {
     std::printf("\nTotal Moves: %i\n\n", count);
 }
 
-}  // namespace core
+}  // namespace notation

@@ -12,7 +12,7 @@
 
 #include <string_view>
 
-namespace book {
+namespace notation {
 
 constexpr int FEN_TEXT_LIMIT = 256;
 
@@ -22,4 +22,4 @@ int parse_fen(std::string_view text);
 // opened or its record was refused.
 int load_fen_file(const char* name);
 
-}  // namespace book
+}  // namespace notation

@@ -1,4 +1,4 @@
-#include "book/fen.h"
+#include "notation/fen.h"
 
 #include <cctype>
 #include <climits>
@@ -8,7 +8,7 @@
 #include "core/hash.h"
 #include "core/position.h"
 
-namespace book {
+namespace notation {
 
 using namespace core;
 
@@ -157,4 +157,4 @@ int load_fen_file(const char* name) {
     return parse_fen(std::string_view(text, n));
 }
 
-}  // namespace book
+}  // namespace notation

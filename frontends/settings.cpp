@@ -1,4 +1,4 @@
-#include "book/settings.h"
+#include "frontends/settings.h"
 
 #include <cctype>
 #include <cerrno>
@@ -10,7 +10,7 @@
 
 #include "search/tt.h"
 
-namespace book {
+namespace frontends {
 
 char book_file_name[BOOK_FILE_NAME_SIZE] = "iccf10k.srg";
 
@@ -93,4 +93,4 @@ void load_settings(const char* file_name) {
         if (!found[k]) apply_setting(KEYS[k], "", 1);
 }
 
-}  // namespace book
+}  // namespace frontends

@@ -1,4 +1,4 @@
-#include "book/san.h"
+#include "notation/san.h"
 
 #include <cctype>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include "core/attacks.h"
 #include "core/position.h"
 
-namespace book {
+namespace notation {
 
 using namespace core;
 
@@ -166,4 +166,4 @@ void san_to_coordinate(std::string& san, char out[8]) {
     fail(ILL_FORMED, out);
 }
 
-}  // namespace book
+}  // namespace notation

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace book {
+namespace frontends {
 
 constexpr int DEFAULT_TT_MEGABYTES = 4;
 constexpr const char* DEFAULT_BOOK_FILE_NAME = "iccf10k.srg";
@@ -18,4 +18,4 @@ void load_settings(const char* file_name);
 // or a table size that does not fit an int); the setting is then left alone.
 int apply_setting(std::string_view key, std::string_view value, int use_default);
 
-}  // namespace book
+}  // namespace frontends
