@@ -29,3 +29,31 @@ if [[ "$actual_lines" != "$expected_lines" ]]; then
   diff <(echo "$expected_lines") <(echo "$actual_lines") >&2 || true
   exit 1
 fi
+
+# Depth 6 pins the same behaviour over four times the nodes, with each
+# position's count. An instrumented build (AddressSanitizer and
+# UndefinedBehaviorSanitizer) runs the search many times slower, which would
+# make this check take minutes: there the depth-5 signature stands alone.
+if grep -q '^SORRELGRANGE_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
+  echo "depth 6 skipped in the sanitizer build"
+  exit 0
+fi
+out6=$("$build/sorrelgrange-bench" 6)
+echo "$out6"
+expected6=' 1  h2h4   score     36  nodes 8937749
+ 2  g2g3   score      0  nodes 235839
+ 3  e2a6   score    -27  nodes 1122369
+ 4  c3d5   score    102  nodes 888185
+ 5  d7c8q  score    464  nodes 388887
+ 6  c4b5   score     14  nodes 1941954
+ 7  b4f4   score    -20  nodes 66359
+ 8  a2c4   score    858  nodes 12730
+ 9  d1d8   score   9999  nodes 29569
+10  f7f6   score  -1089  nodes 107833
+Nodes: 13731474'
+actual6=$(grep -E '^ ?[0-9]+  |^Nodes: ' <<<"$out6" | sed 's/  Time: .*//')
+if [[ "$actual6" != "$expected6" ]]; then
+  echo "depth-6 bench changed:" >&2
+  diff <(echo "$expected6") <(echo "$actual6") >&2 || true
+  exit 1
+fi
