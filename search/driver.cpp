@@ -67,6 +67,7 @@ void choose_computer_move(const SearchOutput& output) {
     node_count = qnode_count = 0;
     max_qdepth = 0;
     search_stopped = 0;
+    begin_polling();
     last_search_nodes = 0;
     last_search_score = 0;
 

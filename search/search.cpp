@@ -20,6 +20,9 @@ int following_pv = 0;
 int64_t search_deadline_ms = 0;
 int search_stopped = 0;
 uint64_t capture_node_ceiling = UINT64_MAX;
+std::atomic<bool> stop_requested{false};
+uint64_t search_node_limit = 0;
+bool fine_clock_checks = false;
 int history_scores[64][64];
 
 namespace {
@@ -50,17 +53,52 @@ void select_move(int i, int end) {
 // The deepest ply at which a node may still generate a list.
 constexpr int LAST_GENERATING_PLY = MAX_PLY - 2;
 
+// Nodes of the search before the current poll period, the length of that
+// period, and what is left of it. A period never runs past the node limit,
+// so the search stops on the limit's very node.
+uint64_t polled_nodes = 0;
+int64_t poll_period = POLL_INTERVAL;
+int64_t poll_countdown = POLL_INTERVAL;
+
+[[noreturn]] void abort_search() {
+    search_stopped = 1;
+    throw SearchAbort{};
+}
+
+void set_poll_period() {
+    poll_period = POLL_INTERVAL;
+    if (search_node_limit != 0 && search_node_limit - polled_nodes < uint64_t(POLL_INTERVAL))
+        poll_period = int64_t(search_node_limit - polled_nodes);
+    poll_countdown = poll_period;
+}
+
+void poll_limits() {
+    polled_nodes += uint64_t(poll_period);
+    if (search_node_limit != 0 && polled_nodes >= search_node_limit) abort_search();
+    if (fine_clock_checks && util::clock_ms() >= search_deadline_ms) abort_search();
+    set_poll_period();
+}
+
+// Every node of either kind: the stop flag, and the poll when it is due.
+inline void count_towards_limits() {
+    if (--poll_countdown == 0) poll_limits();
+    if (stop_requested.load(std::memory_order_relaxed)) abort_search();
+}
+
 }  // namespace
+
+void begin_polling() {
+    polled_nodes = 0;
+    set_poll_period();
+}
 
 int alpha_beta(int depth, int alpha, int beta) {
     const int p = search_ply;
 
     // 1. Deadline
     ++node_count;
-    if ((node_count & CLOCK_CHECK_MASK) == 0 && util::clock_ms() >= search_deadline_ms) {
-        search_stopped = 1;
-        throw SearchAbort{};
-    }
+    if ((node_count & CLOCK_CHECK_MASK) == 0 && util::clock_ms() >= search_deadline_ms) abort_search();
+    count_towards_limits();
     pv_length[p] = p;
 
     // 2. Horizon: table first, then quiescence
@@ -117,10 +155,8 @@ int alpha_beta(int depth, int alpha, int beta) {
 int capture_search(int alpha, int beta, int cap) {
     const int p = search_ply;
     ++qnode_count;
-    if (qnode_count > capture_node_ceiling) {
-        search_stopped = 1;
-        throw SearchAbort{};
-    }
+    if (qnode_count > capture_node_ceiling) abort_search();
+    count_towards_limits();
     const int e = eval::evaluate_position();
     if (cap <= 0 || p >= LAST_GENERATING_PLY) return e;
     if (p > max_qdepth) max_qdepth = p;

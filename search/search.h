@@ -5,6 +5,13 @@
 // 0; when it has passed, the search leaves at once by throwing SearchAbort,
 // which only the driver catches. No search frame owns anything.
 //
+// Three more ways out, none of which changes a node count: stop_requested,
+// which another thread may set and which every node of either kind tests;
+// and, polled every POLL_INTERVAL nodes of either kind, the node limit of the
+// whole search and (with fine_clock_checks) the deadline again. The mask
+// test leaves gaps of hundreds of thousands of nodes between clock reads,
+// too coarse for a protocol that plays on a budget of a few milliseconds.
+//
 // Bounds: the driver runs at most MAX_SEARCH_DEPTH iterations, so interior
 // plies stay below it and the capture search (capped at 50 plies) below
 // MAX_PLY; a node that would still reach the last usable ply is treated as
@@ -12,6 +19,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 #include "core/position.h"
@@ -24,6 +32,7 @@ constexpr int CAPTURE_DEPTH_CAP = 50;
 constexpr int64_t PV_ORDER_BONUS = 10000000;
 constexpr uint64_t CLOCK_CHECK_MASK = 0x61A80;
 constexpr int64_t SELECTION_FLOOR = -20000;
+constexpr int64_t POLL_INTERVAL = 1024;
 
 struct SearchAbort {};
 
@@ -35,6 +44,15 @@ extern std::array<int, core::MAX_PLY> pv_length;
 extern int following_pv;
 extern int64_t search_deadline_ms;
 extern int search_stopped;
+// Set (from any thread) to leave the search at once. Whoever starts a search
+// clears it first (the worker does so before its thread runs, so that a stop
+// sent at once is not lost).
+extern std::atomic<bool> stop_requested;
+// Nodes of both kinds that a search may visit, counted over all its
+// iterations; 0 for no limit.
+extern uint64_t search_node_limit;
+// Also read the clock at every poll, not only at the mask test.
+extern bool fine_clock_checks;
 // Capture-search nodes one iteration may visit before the search is left
 // as at the deadline. Unlimited in the engine; the fuzz targets lower it, as
 // a crafted position (extra kings, a swarm of queens) can make a single
@@ -47,6 +65,8 @@ extern uint64_t capture_node_ceiling;
 // move generator orders quiet moves by it.
 extern int history_scores[64][64];
 
+// Starts the poll count of a new search (the driver calls it).
+void begin_polling();
 int alpha_beta(int depth, int alpha, int beta);
 int capture_search(int alpha, int beta, int cap);
 

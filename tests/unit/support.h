@@ -89,7 +89,11 @@ struct DriverSettings {
     int depth = search::depth_limit;
     bool book = search::use_book;
     uint64_t capture_nodes = search::capture_node_ceiling;
+    uint64_t node_limit = search::search_node_limit;
+    bool fine_clock = search::fine_clock_checks;
     ~DriverSettings() {
+        search::search_node_limit = node_limit;
+        search::fine_clock_checks = fine_clock;
         search::time_budget_ms = budget;
         search::depth_limit = depth;
         search::use_book = book;

@@ -1,0 +1,49 @@
+#include "search/worker.h"
+
+#include <atomic>
+#include <system_error>
+#include <thread>
+
+#include "search/search.h"
+
+namespace search {
+
+namespace {
+
+std::thread worker_thread;
+std::atomic<bool> searching{false};
+
+void run(WorkerJob job) {
+    choose_computer_move(*job.output);
+    if (job.hold_until_stop) stop_requested.wait(false);
+    if (job.finished != nullptr) job.finished();
+    searching.store(false);
+}
+
+}  // namespace
+
+bool start_worker(const WorkerJob& job) {
+    if (worker_thread.joinable()) return false;
+    stop_requested.store(false);
+    searching.store(true);
+    try {
+        worker_thread = std::thread(run, job);
+    } catch (const std::system_error&) {
+        searching.store(false);
+        return false;
+    }
+    return true;
+}
+
+void stop_worker() {
+    stop_requested.store(true);
+    stop_requested.notify_all();
+}
+
+void join_worker() {
+    if (worker_thread.joinable()) worker_thread.join();
+}
+
+bool worker_searching() { return searching.load(); }
+
+}  // namespace search

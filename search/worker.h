@@ -1,0 +1,37 @@
+// The search worker: one search at a time on a thread of its own, so that a
+// protocol loop goes on reading its input (stop, isready, quit) while the
+// engine thinks. The UCI handler and xboard's analysis mode share it.
+//
+// From start_worker until join_worker returns, the worker alone touches the
+// position, the table and every global of the search; the thread that
+// started it only asks it to stop and waits for it. The search reports
+// through its SearchOutput on the worker's thread.
+#pragma once
+
+#include "search/driver.h"
+
+namespace search {
+
+struct WorkerJob {
+    const SearchOutput* output;  // lives until the worker has been joined
+    // Runs on the worker after the search, once any hold is over (a protocol
+    // prints its final word here); may be null.
+    void (*finished)() = nullptr;
+    // Keep the result back until stop_worker: a search without limits must
+    // not answer before it is told to, even when it has run out of depths.
+    bool hold_until_stop = false;
+};
+
+// Starts choose_computer_move(*job.output) on the worker thread. A search
+// already started must have been joined first; false (nothing started) if
+// not, or when no thread can be had.
+bool start_worker(const WorkerJob& job);
+// Asks the search to end at once (stop_requested) and releases a hold.
+void stop_worker();
+// Waits until the worker has finished (finished() included). Does nothing
+// when no search was started.
+void join_worker();
+// True from start_worker until the worker's finished() has returned.
+bool worker_searching();
+
+}  // namespace search
