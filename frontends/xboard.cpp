@@ -18,6 +18,7 @@
 #include "notation/movetext.h"
 #include "search/driver.h"
 #include "search/search.h"
+#include "search/timeman.h"
 
 namespace frontends {
 
@@ -53,10 +54,6 @@ struct NumberReader {
         return true;
     }
 };
-
-// Signed 32-bit arithmetic that wraps instead of overflowing.
-int32_t wrap_add(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
-int32_t wrap_mul(int32_t a, int32_t b) { return int32_t(uint32_t(a) * uint32_t(b)); }
 
 void print_features() {
     std::printf("feature myname=\"Sorrelgrange v%s\"\n", VERSION);
@@ -236,7 +233,7 @@ void run_xboard_protocol() {
             }
         } else if (word == "time") {
             if (numbers.next(last_time)) {
-                search::time_budget_ms = wrap_add(wrap_mul(last_time / 20, 10), wrap_mul(level_increment, 1000));
+                search::time_budget_ms = search::xboard_move_budget_ms(last_time, level_increment);
                 if (!depth_is_fixed) search::depth_limit = 32;
             }
         } else if (word == "level") {
