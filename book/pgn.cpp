@@ -37,8 +37,7 @@ MoveResult take_move(std::string& token, std::FILE* in, std::FILE* out) {
     if (m == 0 || !game_has_room()) return MoveResult::GAME_OVER;
     write_le64(out, hash_key);
     write_le64(out, m);
-    apply_move(m);
-    search_ply = 0;
+    play_move(m);
     return game_end_ahead(in) ? MoveResult::GAME_OVER : MoveResult::GAME_GOES_ON;
 }
 
@@ -130,7 +129,7 @@ int compile_pgn_book(const char* input_name, const char* output_name, int max_pl
             if (!reading_moves) continue;
             if (is_separator(c)) {
                 if (token.empty()) continue;
-                side ^= 1;
+                side = other(side);
                 if (take_move(token, in, out) == MoveResult::GAME_OVER) break;
                 token.clear();
                 if (++taken > max_ply) break;

@@ -73,7 +73,7 @@ void build_ray_tables() {
 // of `square` to its first occupied square and look at what stands there.
 // Rays are symmetric, so this finds exactly the pieces whose own walk would
 // reach `square`, whatever stands on `square` itself.
-int square_attacked(int square, int by_color) {
+bool square_attacked(int square, int by_color) {
     const auto& queen_rays = ray_table[QUEEN - KNIGHT][square];
     for (int d = 0; d < 8; ++d) {
         for (int8_t t : queen_rays[d]) {
@@ -99,20 +99,19 @@ int square_attacked(int square, int by_color) {
     return 0;
 }
 
-int side_in_check(int color) {
-    for (int sq = 0; sq < 64; ++sq)
-        if (board[sq].kind == KING && board[sq].color == color) return square_attacked(sq, color ^ 1);
-    return 0;
+bool side_in_check(int color) {
+    const int king = find_king(color);
+    return king != NO_SQUARE && square_attacked(king, other(color));
 }
 
-int piece_reaches(int from, int to, int require_occupied) {
-    if (!on_board(from) || !on_board(to)) return 0;
+bool piece_reaches(int from, int to, bool require_occupied) {
+    if (!on_board(from) || !on_board(to)) return false;
     const BoardCell piece = board[from];
-    if (piece.kind == EMPTY) return 0;
-    if (require_occupied == 1 && board[to].kind == EMPTY) return 0;
-    if (piece.color == board[to].color) return 0;
-    if (piece.kind == PAWN) return pawn_attacks(from, piece.color, to) ? 1 : 0;
-    return ray_reaches(piece.kind, from, to) ? 1 : 0;
+    if (piece.kind == EMPTY) return false;
+    if (require_occupied && board[to].kind == EMPTY) return false;
+    if (piece.color == board[to].color) return false;
+    if (piece.kind == PAWN) return pawn_attacks(from, piece.color, to);
+    return ray_reaches(piece.kind, from, to);
 }
 
 }  // namespace core

@@ -19,9 +19,11 @@ extern RayTable ray_table;
 constexpr std::array<int8_t, 7> RAY_DIRECTIONS = {0, 0, 8, 4, 4, 8, 8};
 
 void build_ray_tables();
-int square_attacked(int square, int by_color);
-int side_in_check(int color);
-int piece_reaches(int from, int to, int require_occupied);
+bool square_attacked(int square, int by_color);
+bool side_in_check(int color);
+// Whether the piece on `from` attacks `to` (a pawn diagonally); with
+// require_occupied, only when `to` holds a piece (of the other colour).
+bool piece_reaches(int from, int to, bool require_occupied);
 
 // Step 0 of a king or knight ray, or step k of a slider's.
 inline int ray_square(int kind, int sq, int dir, int step) { return ray_table[kind - KNIGHT][sq][dir][step]; }

@@ -1,7 +1,5 @@
 #include "core/makemove.h"
 
-#include <cstdio>
-
 #include "core/attacks.h"
 #include "core/hash.h"
 #include "core/movegen.h"
@@ -34,12 +32,6 @@ const CastleSquares* castle_squares(int to) {
     }
 }
 
-int find_king(int color) {
-    for (int sq = 0; sq < 64; ++sq)
-        if (board[sq].kind == KING && board[sq].color == color) return sq;
-    return NO_SQUARE;
-}
-
 // The castle tests, made before anything changes. Besides the rules of
 // chess, the king and the rook must stand on their home squares: castle
 // rights left over from a board edit or a FEN text must not move pieces
@@ -50,7 +42,7 @@ bool castle_allowed(const CastleSquares& c) {
     if (king.kind != KING || king.color != side_to_move) return false;
     if (rook.kind != ROOK || rook.color != side_to_move) return false;
     const int king_sq = find_king(side_to_move);
-    if (king_sq != NO_SQUARE && square_attacked(king_sq, side_to_move ^ 1)) return false;
+    if (king_sq != NO_SQUARE && square_attacked(king_sq, other(side_to_move))) return false;
     for (int i = 0; i < c.empty_count; ++i)
         if (board[c.must_be_empty[i]].color != NO_COLOR) return false;
     for (int sq : c.must_be_safe)
@@ -60,16 +52,16 @@ bool castle_allowed(const CastleSquares& c) {
 
 }  // namespace
 
-unsigned apply_move(MoveWord m) {
+bool apply_move(MoveWord m) {
     const int from = move_from(m);
     const int to = move_to(m);
     const int flags = move_flags(m);
-    if (!on_board(from) || !on_board(to) || game_ply >= UNDO_CAPACITY) return 0;
+    if (!on_board(from) || !on_board(to) || game_ply >= UNDO_CAPACITY) return false;
 
     // 1. Castle pre-test and the rook's move
     if (flags & MOVE_CASTLE) {
         const CastleSquares* c = castle_squares(to);
-        if (c == nullptr || from != c->king_from || !castle_allowed(*c)) return 0;
+        if (c == nullptr || from != c->king_from || !castle_allowed(*c)) return false;
         board[c->rook_to] = board[c->rook_from];
         board[c->rook_from] = EMPTY_CELL;
     }
@@ -92,25 +84,25 @@ unsigned apply_move(MoveWord m) {
     if (flags & MOVE_PROMOTION) board[to].kind = int8_t(move_promotion(m));
     if (flags & MOVE_EN_PASSANT) board[side_to_move == WHITE ? to - 8 : to + 8] = EMPTY_CELL;
 
-    side_to_move ^= 1;
-    opponent ^= 1;
+    side_to_move = other(side_to_move);
+    opponent = other(opponent);
 
     // 5. The mover's king must not be left attacked
     const int king_sq = find_king(opponent);
     if (king_sq != NO_SQUARE && square_attacked(king_sq, side_to_move)) {
         retract_move();
-        return 0;
+        return false;
     }
     hash_key = compute_hash();
-    return 1;
+    return true;
 }
 
 void retract_move() {
     if (game_ply <= history_floor || game_ply <= 0) return;
     --game_ply;
     --search_ply;
-    side_to_move ^= 1;
-    opponent ^= 1;
+    side_to_move = other(side_to_move);
+    opponent = other(opponent);
     const UndoEntry& r = undo_stack[game_ply];
     ep_square = r.ep_square;
     fifty_clock = r.fifty_clock;
@@ -140,19 +132,45 @@ void retract_move() {
     }
 }
 
-unsigned try_move(MoveWord m) {
-    const unsigned legal = apply_move(m);
+bool try_move(MoveWord m) {
+    const bool legal = apply_move(m);
     if (legal) retract_move();
     return legal;
 }
 
-unsigned is_playable_move(MoveWord m) {
-    if (m == 0) return 0;
-    search_ply = 0;
-    generate_moves();
+bool is_playable_move(MoveWord m) {
+    if (m == 0) return false;
+    generate_root_moves();
     for (int i = ply_list_start[0]; i < ply_list_end[0]; ++i)
         if (move_stack[i].move == m) return try_move(m);
-    return 0;
+    return false;
+}
+
+bool play_move(MoveWord m) {
+    const bool made = apply_move(m);
+    search_ply = 0;
+    return made;
+}
+
+void take_back_move() {
+    retract_move();
+    search_ply = 0;
+}
+
+void generate_root_moves() {
+    search_ply = 0;
+    generate_moves();
+}
+
+int list_root_moves(MoveListing which, std::span<MoveWord> out) {
+    generate_root_moves();
+    int count = 0;
+    for (int i = ply_list_start[0]; i < ply_list_end[0] && size_t(count) < out.size(); ++i) {
+        const MoveWord m = move_stack[i].move;
+        if (which == MoveListing::LEGAL && !try_move(m)) continue;
+        out[count++] = m;
+    }
+    return count;
 }
 
 int repetition_count() {
@@ -176,34 +194,22 @@ int repetition_count() {
     return result;
 }
 
-int check_game_over() {
-    search_ply = 0;
-    generate_moves();
+GameEnd check_game_over() {
+    generate_root_moves();
     bool has_move = false;
     for (int i = ply_list_start[0]; i < ply_list_end[0]; ++i) {
-        if (apply_move(move_stack[i].move)) {
-            retract_move();
+        if (try_move(move_stack[i].move)) {
             has_move = true;
             break;
         }
     }
-    search_ply = 0;
     if (!has_move) {
-        if (side_in_check(side_to_move))
-            std::printf(side_to_move == BLACK ? "1-0 {-White mates-}\n" : "0-1 {-Black mates-}\n");
-        else
-            std::printf("1/2-1/2 {-Stalemate-}\n");
-        return 1;
+        if (!side_in_check(side_to_move)) return GameEnd::STALEMATE;
+        return side_to_move == BLACK ? GameEnd::WHITE_MATES : GameEnd::BLACK_MATES;
     }
-    if (repetition_count() == 3) {
-        std::printf("1/2-1/2 {Draw by repetition}\n");
-        return 1;
-    }
-    if (fifty_clock >= 100) {
-        std::printf("1/2-1/2 {Draw by fifty move rule}\n");
-        return 1;
-    }
-    return 0;
+    if (repetition_count() == 3) return GameEnd::REPETITION;
+    if (fifty_clock >= 100) return GameEnd::FIFTY_MOVES;
+    return GameEnd::NONE;
 }
 
 }  // namespace core

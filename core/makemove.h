@@ -6,20 +6,39 @@
 // history, nor past the undo stack.
 #pragma once
 
+#include <span>
+
 #include "core/position.h"
 #include "core/types.h"
 
 namespace core {
 
-unsigned apply_move(MoveWord m);  // 1 made and legal; 0 refused, position unchanged
+bool apply_move(MoveWord m);  // true made and legal; false refused, position unchanged
 void retract_move();
-unsigned try_move(MoveWord m);
+bool try_move(MoveWord m);  // whether m is legal; the position is left as it was
 int repetition_count();
-// 1 when m is one of the generated moves of the position (root list, ply 0)
-// and legal there; moves from outside the engine (a book file) pass this
-// before they are made.
-unsigned is_playable_move(MoveWord m);
-int check_game_over();  // 1 when a result line was printed
+// True when m is one of the generated moves of the position (root list,
+// ply 0) and legal there; moves from outside the engine (a book file) pass
+// this before they are made.
+bool is_playable_move(MoveWord m);
+
+// The game's own moves, made and taken back at the root: search_ply stays
+// 0, ready for the next search or lookup.
+bool play_move(MoveWord m);
+void take_back_move();
+// The root list (ply 0) of the position.
+void generate_root_moves();
+
+// The moves of the position in generation order, all that are generated or
+// only the legal ones, copied to `out`; returns how many (at most
+// out.size()). The root list is regenerated; the position is left as it was.
+enum class MoveListing { ALL, LEGAL };
+int list_root_moves(MoveListing which, std::span<MoveWord> out);
+
+// Why the game has ended, if it has: no legal move (mate or stalemate),
+// the third repetition, or the fifty-move rule, asked in that order.
+enum class GameEnd { NONE, WHITE_MATES, BLACK_MATES, STALEMATE, REPETITION, FIFTY_MOVES };
+GameEnd check_game_over();
 
 // True while a game move may still be stored (the game is below its limit).
 inline bool game_has_room() { return game_ply < GAME_PLY_LIMIT; }

@@ -44,7 +44,7 @@ void add_en_passant() {
 }
 
 void add_pawn_captures(int i) {
-    const int them = side_to_move ^ 1;
+    const int them = other(side_to_move);
     if (side_to_move == WHITE) {
         if (file_of(i) > 0 && board[i + 7].color == them) add_move(i, i + 7, MOVE_CAPTURE | MOVE_PAWN);
         if (file_of(i) < 7 && board[i + 9].color == them) add_move(i, i + 9, MOVE_CAPTURE | MOVE_PAWN);

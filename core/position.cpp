@@ -1,7 +1,5 @@
 #include "core/position.h"
 
-#include <cstdio>
-
 #include "core/hash.h"
 
 namespace core {
@@ -26,6 +24,12 @@ char piece_char(BoardCell cell) {
     char c = PIECE_LETTERS[cell.kind >= 0 && cell.kind <= KING ? cell.kind : 0];
     if (cell.color == BLACK) c = char(c + 32);
     return c;
+}
+
+int find_king(int color) {
+    for (int sq = 0; sq < 64; ++sq)
+        if (board[sq].kind == KING && board[sq].color == color) return sq;
+    return NO_SQUARE;
 }
 
 void setup_initial_position() {
@@ -81,36 +85,18 @@ void load_bench_position() {
     hash_key = compute_hash();
 }
 
-int edit_square(std::string_view text) {
-    if (text.empty()) {
-        std::printf("Invalid syntax\n");
-        return 0;
-    }
+bool edit_square(std::string_view text) {
+    if (text.empty()) return false;
     int letter = static_cast<unsigned char>(text[0]);
     int color = WHITE;
     if (letter > 96) {
         letter -= 32;
         color = BLACK;
     }
-    int kind = EMPTY;
-    switch (letter) {
-        case 'P': kind = PAWN; break;
-        case 'N': kind = KNIGHT; break;
-        case 'B': kind = BISHOP; break;
-        case 'R': kind = ROOK; break;
-        case 'Q': kind = QUEEN; break;
-        case 'K': kind = KING; break;
-        default: break;
-    }
-    // The square must be written as a file letter and a rank digit.
-    bool square_ok = text.size() >= 4 && text[2] >= 'a' && text[2] <= 'h' && text[3] >= '1' && text[3] <= '8';
-    if (kind == EMPTY || !square_ok) {
-        std::printf("Invalid syntax\n");
-        return 0;
-    }
-    int sq = text[2] + 8 * text[3] - 489;
-    board[sq] = {int8_t(kind), int8_t(color)};
-    return 1;
+    const int kind = kind_of_letter(char(letter));
+    if (kind == EMPTY || text.size() < 4 || !names_square(text[2], text[3])) return false;
+    board[square_from_text(text[2], text[3])] = {int8_t(kind), int8_t(color)};
+    return true;
 }
 
 bool position_is_consistent() {
@@ -119,7 +105,7 @@ bool position_is_consistent() {
         if ((cell.kind == EMPTY) != (cell.color == NO_COLOR)) return false;
     }
     if (side_to_move != WHITE && side_to_move != BLACK) return false;
-    if (opponent != (side_to_move ^ 1)) return false;
+    if (opponent != other(side_to_move)) return false;
     if (castle_rights < 0 || castle_rights > 15) return false;
     if (ep_square < 0 || ep_square > NO_SQUARE) return false;
     if (game_ply < 0 || game_ply > UNDO_CAPACITY) return false;

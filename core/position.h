@@ -25,7 +25,7 @@ constexpr int UNDO_CAPACITY = GAME_PLY_LIMIT + MAX_PLY;
 
 extern std::array<BoardCell, 64> board;
 extern int side_to_move;
-extern int opponent;  // always side_to_move ^ 1
+extern int opponent;  // always other(side_to_move)
 extern int castle_rights;
 extern int ep_square;
 extern int fifty_clock;
@@ -37,6 +37,13 @@ extern int search_ply;
 
 // ".PNBRQK", indexed by kind; black pieces print in lower case.
 constexpr std::string_view PIECE_LETTERS = ".PNBRQK";
+// The kind an upper-case letter of PIECE_LETTERS names; EMPTY for any other
+// character ('.' included).
+constexpr int kind_of_letter(char upper) {
+    for (int kind = PAWN; kind <= KING; ++kind)
+        if (PIECE_LETTERS[kind] == upper) return kind;
+    return EMPTY;
+}
 
 // castle_rights &= mask[from] & mask[to] after every move.
 constexpr std::array<int, 64> CASTLE_KEEP_MASK = [] {
@@ -60,6 +67,9 @@ constexpr std::array<int, 64> MIRROR_SQUARE = [] {
 
 inline bool cell_empty(int sq) { return board[sq].color == NO_COLOR; }
 char piece_char(BoardCell cell);  // '.', 'P', 'n', ...
+// The first king of that colour in square order; NO_SQUARE when there is
+// none (edited boards and FEN text may have none, or more than one).
+int find_king(int color);
 
 void setup_initial_position();
 void clear_board();
@@ -67,9 +77,10 @@ void clear_board();
 // history). The transposition table is not touched.
 void reset_position();
 void load_bench_position();
-// The console's "P@d4" edit. Returns 0 and prints "Invalid syntax" when the
-// letter names no piece or the square text names no square.
-int edit_square(std::string_view text);
+// The console's "P@d4" edit: a piece letter (lower case for Black), any
+// character, then the square. False, and the board untouched, when the letter
+// names no piece or the square text names no square.
+bool edit_square(std::string_view text);
 
 // Debug consistency check: every cell keeps the kind/colour rule, the clocks
 // and indices are in range. Used by tests and fuzzers.

@@ -21,6 +21,14 @@ constexpr int square_of(int file, int rank) { return rank * 8 + file; }
 constexpr bool on_board(int sq) { return sq >= 0 && sq < 64; }
 constexpr int other(int color) { return color ^ 1; }
 
+// Square text: a file letter and a rank digit, "a1" = 0 ... "h8" = 63.
+constexpr bool names_square(char file, char rank) { return file >= 'a' && file <= 'h' && rank >= '1' && rank <= '8'; }
+// (letter) + 8 * (digit) - 489. Checks nothing: text that names no square
+// gives a number off the board (or another square).
+constexpr int square_from_text(char file, char rank) { return int(file) + 8 * int(rank) - 489; }
+constexpr char file_letter(int sq) { return char('a' + sq % 8); }
+constexpr char rank_digit(int sq) { return char('1' + sq / 8); }
+
 // Invariant: kind == EMPTY exactly when color == NO_COLOR.
 struct BoardCell {
     int8_t kind;

@@ -95,13 +95,7 @@ int evaluate_position() {
 
 int king_safety_score(int c) {
     using namespace core;
-    int king = NO_SQUARE;
-    for (int s = 0; s < 64; ++s) {
-        if (board[s].kind == KING && board[s].color == c) {
-            king = s;
-            break;
-        }
-    }
+    const int king = find_king(c);
     if (king == NO_SQUARE) return 0;
     int score = 0;
     for (int d = 0; d < RAY_DIRECTIONS[KING]; ++d) {
@@ -110,7 +104,7 @@ int king_safety_score(int c) {
             score -= 5;
             continue;
         }
-        if (square_attacked(t, c ^ 1)) score -= 15;
+        if (square_attacked(t, other(c))) score -= 15;
         if (board[t].color == c) score += 10;
     }
     return score;

@@ -27,7 +27,7 @@ void scan_pawns() {
 
 int pawn_structure_score(int c) {
     if (pawn_count[c] == 0) return 0;
-    const bool opponent_has_pawns = pawn_count[c ^ 1] > 0;
+    const bool opponent_has_pawns = pawn_count[core::other(c)] > 0;
     const auto& count = pawn_file_count[c];
     const auto& rank = pawn_file_rank[c];
     int score = 0;

@@ -112,42 +112,11 @@ void user_move(std::string word, int& computer_side) {
         std::printf("%s\n", GAME_FULL);
         return;
     }
-    if (!apply_move(move_stack[i].move)) {
+    if (!play_move(move_stack[i].move)) {
         std::printf("That move would leave your king in check!\n");
         return;
     }
-    search_ply = 0;
-    if (check_game_over()) {
-        new_game();
-        computer_side = NO_COLOR;
-    }
-}
-
-void computer_turn(int& computer_side) {
-    if (check_game_over()) {
-        new_game();
-        computer_side = NO_COLOR;
-        return;
-    }
-    if (!game_has_room()) {
-        std::printf("%s\n", GAME_FULL);
-        computer_side = NO_COLOR;
-        return;
-    }
-    search::choose_computer_move(CONSOLE_OUTPUT);
-    const MoveWord m = search::pv_table[0][0];
-    if (m == 0) {
-        std::printf("(no legal moves)\n");
-        computer_side = NO_COLOR;
-        return;
-    }
-    std::printf("Computer's move: %s\n", move_to_text(m));
-    apply_move(m);
-    search_ply = 0;
-    if (check_game_over()) {
-        new_game();
-        computer_side = NO_COLOR;
-    }
+    end_game_if_over(computer_side);
 }
 
 // " %.2f" per ratio of successive iterations, then the mean; the list stops
@@ -228,7 +197,7 @@ int console_loop() {
     std::string word;
     for (;;) {
         if (computer_side == side_to_move) {
-            computer_turn(computer_side);
+            computer_turn({CONSOLE_OUTPUT, GAME_FULL, "Computer's move: "}, computer_side);
             continue;
         }
         std::printf("Sorrelgrange> ");
@@ -252,12 +221,11 @@ int console_loop() {
         else if (word == "xboard")
             run_xboard_protocol();
         else if (run_diagnostic(word)) {
-        } else if (word.find('@') != std::string::npos)
-            edit_square(word);
-        else if (word == "undo") {
-            retract_move();
-            search_ply = 0;
-        } else if (word == "help")
+        } else if (word.find('@') != std::string::npos) {
+            if (!edit_square(word)) std::printf("Invalid syntax\n");
+        } else if (word == "undo")
+            take_back_move();
+        else if (word == "help")
             print_help();
         else if (word == "st")
             cmd_st();

@@ -1,5 +1,6 @@
 #include "frontends/diagnostics.h"
 
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -30,7 +31,17 @@ std::string read_or_end() {
     return word;
 }
 
+// Room for every entry a root list can hold.
+std::array<MoveWord, MOVE_STACK_SIZE> listed;
+
 }  // namespace
+
+void print_move_list(MoveListing which) {
+    std::printf("\nPossible Moves:\n");
+    const int count = list_root_moves(which, listed);
+    for (int i = 0; i < count; ++i) std::printf("%s ", move_to_text(listed[i]));
+    std::printf("\nTotal Moves: %i\n\n", count);
+}
 
 void cmd_zobrist() { std::printf("\nZobrist key: %llu\n", (unsigned long long)compute_hash()); }
 
@@ -49,11 +60,7 @@ void cmd_pawneval() {
 
 void cmd_safe() { std::printf("King safety assessment: %i\n", eval::king_safety_score(side_to_move)); }
 
-void cmd_movegen(int mode) {
-    search_ply = 0;
-    generate_moves();
-    list_moves(mode);
-}
+void cmd_movegen(MoveListing which) { print_move_list(which); }
 
 void cmd_makebookpgn() {
     std::printf("\nInput: ");
@@ -93,9 +100,9 @@ bool run_diagnostic(std::string_view word) {
     else if (word == "safe")
         cmd_safe();
     else if (word == "movegen")
-        cmd_movegen(0);
+        cmd_movegen(MoveListing::ALL);
     else if (word == "legalgen")
-        cmd_movegen(1);
+        cmd_movegen(MoveListing::LEGAL);
     else if (word == "makebookpgn")
         cmd_makebookpgn();
     else

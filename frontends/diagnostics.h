@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "core/makemove.h"
+
 namespace frontends {
 
 // Runs the command named by `word` and returns true, or returns false when
@@ -15,7 +17,10 @@ void cmd_load();
 void cmd_eval();
 void cmd_pawneval();
 void cmd_safe();
-void cmd_movegen(int mode);
+void cmd_movegen(core::MoveListing which);
+// "Possible Moves:", the moves of the position in generation order, and
+// their count.
+void print_move_list(core::MoveListing which);
 void cmd_makebookpgn();
 
 }  // namespace frontends

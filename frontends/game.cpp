@@ -4,9 +4,13 @@
 
 #include "core/position.h"
 #include "notation/fen.h"
+#include "notation/movetext.h"
+#include "search/search.h"
 #include "search/tt.h"
 
 namespace frontends {
+
+using namespace core;
 
 bool allocate_table() {
     if (!search::tt_allocate()) {
@@ -19,13 +23,57 @@ bool allocate_table() {
 }
 
 void new_game() {
-    core::reset_position();
+    reset_position();
     search::tt_clear();
 }
 
 bool load_position_file(const char* name) {
     search::tt_clear();
-    return notation::load_fen_file(name) != 0;
+    return notation::load_fen_file(name);
+}
+
+const char* result_text(GameEnd end) {
+    switch (end) {
+        case GameEnd::WHITE_MATES: return "1-0 {-White mates-}";
+        case GameEnd::BLACK_MATES: return "0-1 {-Black mates-}";
+        case GameEnd::STALEMATE: return "1/2-1/2 {-Stalemate-}";
+        case GameEnd::REPETITION: return "1/2-1/2 {Draw by repetition}";
+        case GameEnd::FIFTY_MOVES: return "1/2-1/2 {Draw by fifty move rule}";
+        case GameEnd::NONE: break;
+    }
+    return nullptr;
+}
+
+bool end_game_if_over(int& computer_side) {
+    const char* result = result_text(check_game_over());
+    if (result == nullptr) return false;
+    std::printf("%s\n", result);
+    std::fflush(stdout);
+    new_game();
+    computer_side = NO_COLOR;
+    return true;
+}
+
+void computer_turn(const TurnWords& words, int& computer_side) {
+    if (end_game_if_over(computer_side)) return;
+    if (!game_has_room()) {
+        std::printf("%s\n", words.game_full_line);
+        std::fflush(stdout);
+        computer_side = NO_COLOR;
+        return;
+    }
+    search::choose_computer_move(words.output);
+    const MoveWord m = search::pv_table[0][0];
+    if (m == 0) {
+        std::printf("(no legal moves)\n");
+        std::fflush(stdout);
+        computer_side = NO_COLOR;
+        return;
+    }
+    std::printf("%s%s\n", words.move_prefix, notation::move_to_text(m));
+    std::fflush(stdout);
+    play_move(m);
+    end_game_if_over(computer_side);
 }
 
 }  // namespace frontends

@@ -1,8 +1,11 @@
-// Game-level set-ups for the front ends: a position set up from scratch
-// together with the table cleared, as a new game wants. The set-ups in core/
-// and notation leave the table alone, so that a front end that sets up the
+// The game as both front ends play it: set-ups that also clear the table,
+// the result lines, and the computer's turn. The set-ups in core/ and
+// notation/ leave the table alone, so that a front end that sets up the
 // position before every move keeps what it has learnt.
 #pragma once
+
+#include "core/makemove.h"
+#include "search/driver.h"
 
 namespace frontends {
 
@@ -15,5 +18,21 @@ void new_game();
 // The first FEN record of the file, table cleared (also when the file
 // cannot be read; the board is then empty). False when it was refused.
 bool load_position_file(const char* name);
+
+// "1-0 {-White mates-}" and the rest, without the line end; null for NONE.
+const char* result_text(core::GameEnd end);
+// When the game has ended, its result line is printed, a new game set up and
+// the computer stops playing (computer_side NO_COLOR); false otherwise.
+bool end_game_if_over(int& computer_side);
+
+// How a front end words the computer's turn.
+struct TurnWords {
+    const search::SearchOutput& output;  // the thinking lines
+    const char* game_full_line;          // when the game has no room for another move
+    const char* move_prefix;             // before the text of the move played
+};
+// The computer's turn: the game-end check, the room check, the search and
+// the move. Whenever the computer cannot play, computer_side becomes NO_COLOR.
+void computer_turn(const TurnWords& words, int& computer_side);
 
 }  // namespace frontends

@@ -177,7 +177,7 @@ int check_all_moves_round_trip() {
             require(search_ply == 1, "apply_move did not count search_ply");
             require(position_is_consistent(), "inconsistent after apply_move");
             require(hash_key == compute_hash(), "hash_key != compute_hash() after a legal move");
-            require(side_to_move == (before.side_to_move ^ 1), "side not flipped");
+            require(side_to_move == other(before.side_to_move), "side not flipped");
             retract_move();
             require(search_ply == 0, "retract_move did not restore search_ply");
         } else {

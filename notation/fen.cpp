@@ -7,6 +7,7 @@
 
 #include "core/hash.h"
 #include "core/position.h"
+#include "util/text.h"
 
 namespace notation {
 
@@ -19,53 +20,9 @@ constexpr size_t CASTLE_FIELD_LIMIT = 15;
 constexpr size_t EP_FIELD_LIMIT = 15;
 constexpr int FIFTY_CLOCK_LIMIT = 9999;
 
-struct Cursor {
-    std::string_view text;
-    size_t pos = 0;
-
-    void skip_blanks() {
-        while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
-    }
-    // One "%s" word; empty when the text has ended.
-    std::string_view word() {
-        skip_blanks();
-        const size_t start = pos;
-        while (pos < text.size() && !std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
-        return text.substr(start, pos - start);
-    }
-    // One "%d" number; false when none can be read there.
-    bool number(long long& out) {
-        skip_blanks();
-        size_t p = pos;
-        bool negative = false;
-        if (p < text.size() && (text[p] == '+' || text[p] == '-')) negative = text[p++] == '-';
-        if (p >= text.size() || !std::isdigit(static_cast<unsigned char>(text[p]))) return false;
-        long long v = 0;
-        while (p < text.size() && std::isdigit(static_cast<unsigned char>(text[p]))) {
-            if (v < LLONG_MAX / 20) v = v * 10 + (text[p] - '0');
-            ++p;
-        }
-        pos = p;
-        out = negative ? -v : v;
-        return true;
-    }
-};
-
-int kind_of_letter(char upper) {
-    switch (upper) {
-        case 'P': return PAWN;
-        case 'N': return KNIGHT;
-        case 'B': return BISHOP;
-        case 'R': return ROOK;
-        case 'Q': return QUEEN;
-        case 'K': return KING;
-        default: return EMPTY;
-    }
-}
-
 // The placement field up to its first blank (or line end); false when it
 // leaves the board.
-bool read_placement(Cursor& in) {
+bool read_placement(util::TextCursor& in) {
     int rank = 7, file = 0;
     while (in.pos < in.text.size() && !std::isspace(static_cast<unsigned char>(in.text[in.pos]))) {
         const char c = in.text[in.pos++];
@@ -90,7 +47,7 @@ bool read_placement(Cursor& in) {
 
 }  // namespace
 
-int parse_fen(std::string_view text) {
+bool parse_fen(std::string_view text) {
     // 1. Start from an empty board with the new-game state
     reset_position();
     clear_board();
@@ -98,10 +55,10 @@ int parse_fen(std::string_view text) {
     if (const size_t nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul);
 
     // 2. Placement
-    Cursor in{text};
+    util::TextCursor in{text};
     if (!read_placement(in)) {
         clear_board();
-        return 0;
+        return false;
     }
 
     // 3. The five fields
@@ -117,11 +74,11 @@ int parse_fen(std::string_view text) {
     if (!have_halfmove) halfmove = 0;
     if (!have_fullmove || fullmove == 0) fullmove = 1;
 
-    const bool ep_ok = ep[0] == '-' || (ep.size() >= 2 && ep[0] >= 'a' && ep[0] <= 'h' && ep[1] >= '1' && ep[1] <= '8');
+    const bool ep_ok = ep[0] == '-' || (ep.size() >= 2 && names_square(ep[0], ep[1]));
     if (side.size() > SIDE_FIELD_LIMIT || castling.size() > CASTLE_FIELD_LIMIT || ep.size() > EP_FIELD_LIMIT ||
         !ep_ok || fullmove < 0 || fullmove > GAME_PLY_LIMIT) {
         clear_board();
-        return 0;
+        return false;
     }
 
     fifty_clock = int(halfmove < 0 ? 0 : (halfmove > FIFTY_CLOCK_LIMIT ? FIFTY_CLOCK_LIMIT : halfmove));
@@ -141,16 +98,16 @@ int parse_fen(std::string_view text) {
         if (c == 'k') castle_rights |= CASTLE_BK;
         if (c == 'q') castle_rights |= CASTLE_BQ;
     }
-    if (ep[0] != '-') ep_square = ep[0] + 8 * ep[1] - 489;
+    if (ep[0] != '-') ep_square = square_from_text(ep[0], ep[1]);
     hash_key = compute_hash();
-    return 1;
+    return true;
 }
 
-int load_fen_file(const char* name) {
+bool load_fen_file(const char* name) {
     reset_position();
     clear_board();
     std::FILE* f = std::fopen(name, "r");
-    if (f == nullptr) return 0;
+    if (f == nullptr) return false;
     char text[FEN_TEXT_LIMIT + 1];
     const size_t n = std::fread(text, 1, FEN_TEXT_LIMIT, f);
     std::fclose(f);

@@ -16,10 +16,11 @@ namespace notation {
 
 constexpr int FEN_TEXT_LIMIT = 256;
 
-// 1 when the text was a record within bounds and is now on the board.
-int parse_fen(std::string_view text);
-// 1 when the file was opened and its record read; 0 when it cannot be
+// True when the text was a record within bounds and is now on the board.
+// The table is not touched.
+bool parse_fen(std::string_view text);
+// True when the file was opened and its record read; false when it cannot be
 // opened or its record was refused.
-int load_fen_file(const char* name);
+bool load_fen_file(const char* name);
 
 }  // namespace notation

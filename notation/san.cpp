@@ -21,23 +21,9 @@ void fail(const char* message, char out[8]) {
     std::printf("%s\n", message);
 }
 
-bool names_square(char file, char rank) { return file >= 'a' && file <= 'h' && rank >= '1' && rank <= '8'; }
-int square_index(char file, char rank) { return (file - 'a') + 8 * (rank - '1'); }
-
 void put_square(char* at, int sq) {
-    at[0] = char('a' + sq % 8);
-    at[1] = char('1' + sq / 8);
-}
-
-int piece_kind_of(char letter) {
-    switch (letter) {
-        case 'K': return KING;
-        case 'Q': return QUEEN;
-        case 'R': return ROOK;
-        case 'B': return BISHOP;
-        case 'N': return KNIGHT;
-        default: return EMPTY;
-    }
+    at[0] = file_letter(sq);
+    at[1] = rank_digit(sq);
 }
 
 }  // namespace
@@ -55,7 +41,7 @@ void san_to_coordinate(std::string& san, char out[8]) {
     if (t.size() == 2) {
         const char f = t[0], r = t[1];
         if (!names_square(f, r)) return fail(ILL_FORMED, out);
-        const int dest = square_index(f, r);
+        const int dest = square_from_text(f, r);
         const int behind = side_to_move == WHITE ? dest - 8 : dest + 8;
         if (!on_board(behind)) return fail(ILL_FORMED, out);
         const bool pawn_behind = board[behind].kind == PAWN;
@@ -90,7 +76,7 @@ void san_to_coordinate(std::string& san, char out[8]) {
         if (eq + 1 < t.size()) promotion = char(std::tolower(static_cast<unsigned char>(t[eq + 1])));
         if (x == std::string::npos) {
             if (eq == 2 && names_square(t[0], t[1])) {
-                const int dest = square_index(t[0], t[1]);
+                const int dest = square_from_text(t[0], t[1]);
                 const int origin = side_to_move == WHITE ? dest - 8 : dest + 8;
                 if (!on_board(origin)) return fail(ILL_FORMED, out);
                 put_square(out, origin);
@@ -106,7 +92,7 @@ void san_to_coordinate(std::string& san, char out[8]) {
     if (prefix.empty() || prefix.size() > 7) return fail(ILL_FORMED, out);
 
     const bool dest_ok = dest_text.size() == 2 && names_square(dest_text[0], dest_text[1]);
-    const int dest = dest_ok ? square_index(dest_text[0], dest_text[1]) : NO_SQUARE;
+    const int dest = dest_ok ? square_from_text(dest_text[0], dest_text[1]) : NO_SQUARE;
 
     // 5. Pawn moves, named by the pawn's file
     if (std::islower(static_cast<unsigned char>(prefix[0]))) {
@@ -124,7 +110,7 @@ void san_to_coordinate(std::string& san, char out[8]) {
         if (dest_ok && file >= 0 && file < 8) {
             for (int rank = 0; rank < 8; ++rank) {
                 const int sq = square_of(file, rank);
-                if (board[sq].kind == PAWN && board[sq].color == side_to_move && piece_reaches(sq, dest, 0)) {
+                if (board[sq].kind == PAWN && board[sq].color == side_to_move && piece_reaches(sq, dest, false)) {
                     out[0] = prefix[0];
                     out[1] = char('1' + rank);
                     out[2] = dest_text[0];
@@ -138,8 +124,9 @@ void san_to_coordinate(std::string& san, char out[8]) {
     }
 
     // 6. Piece moves with their disambiguation
-    const int kind = piece_kind_of(prefix[0]);
-    if (kind == EMPTY) return fail(PIECE_NOT_FOUND, out);
+    // Pawns are named by their file, never by a letter.
+    const int kind = kind_of_letter(prefix[0]);
+    if (kind == EMPTY || kind == PAWN) return fail(PIECE_NOT_FOUND, out);
     int want_file = -1, want_rank = -1;
     if (prefix.size() >= 2) {
         const unsigned char second = static_cast<unsigned char>(prefix[1]);
@@ -155,7 +142,7 @@ void san_to_coordinate(std::string& san, char out[8]) {
             if (cell.color != side_to_move || cell.kind != kind) continue;
             if (want_file != -1 && file_of(sq) != want_file) continue;
             if (want_rank != -1 && rank_of(sq) != want_rank) continue;
-            if (!piece_reaches(sq, dest, 0)) continue;
+            if (!piece_reaches(sq, dest, false)) continue;
             put_square(out, sq);
             out[2] = dest_text[0];
             out[3] = dest_text[1];

@@ -38,8 +38,7 @@ uint64_t iteration_qnodes[MAX_SEARCH_DEPTH];
 // even at depth 1, has no such bound through its captures). The first of
 // equal moves in generation order wins. With no legal move it leaves 0.
 void settle_for_static_best() {
-    search_ply = 0;
-    generate_moves();
+    generate_root_moves();
     int best = -SEARCH_WINDOW;
     for (int i = ply_list_start[0]; i < ply_list_end[0]; ++i) {
         const MoveWord m = move_stack[i].move;

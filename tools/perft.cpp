@@ -55,8 +55,7 @@ int main(int argc, char** argv) {
     if (depth == 0) {
         total = 1;
     } else {
-        search_ply = 0;
-        generate_moves();
+        generate_root_moves();
         for (int i = ply_list_start[0]; i < ply_list_end[0]; ++i) {
             const MoveWord m = move_stack[i].move;
             if (!apply_move(m)) continue;

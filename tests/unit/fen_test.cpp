@@ -94,7 +94,7 @@ TEST(ParseFen, AcceptedRecords) {
         ASSERT_EQ(notation::parse_fen(c.fen), 1) << c.fen;
         EXPECT_EQ(placement(), c.placement) << c.fen;
         EXPECT_EQ(side_to_move, c.side) << c.fen;
-        EXPECT_EQ(opponent, c.side ^ 1) << c.fen;
+        EXPECT_EQ(opponent, other(c.side)) << c.fen;
         EXPECT_EQ(castle_rights, c.rights) << c.fen;
         EXPECT_EQ(ep_square, c.ep) << c.fen;
         EXPECT_EQ(fifty_clock, c.fifty) << c.fen;

@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "notation/fen.h"
@@ -51,6 +52,12 @@ MoveWord generated_castle(const std::string& to) {
         if ((move_flags(m) & MOVE_CASTLE) && move_to(m) == sq(to)) return m;
     }
     return 0;
+}
+
+// Whether the game has ended, and the result line the front ends print for it.
+std::pair<int, std::string> game_end_line() {
+    const char* text = frontends::result_text(check_game_over());
+    return {text != nullptr ? 1 : 0, text != nullptr ? std::string(text) + "\n" : std::string()};
 }
 
 // Plays the moves of a text like "e2e4 e7e5"; fails the test on a refusal.
@@ -196,7 +203,7 @@ TEST(Castling, MakeAndRetractRestoreEverything) {
         EXPECT_EQ(castle_rights, c.rights_after) << c.move;
         EXPECT_EQ(fifty_clock, 8) << c.move;
         EXPECT_EQ(ep_square, NO_SQUARE);
-        EXPECT_EQ(side_to_move, c.side ^ 1);
+        EXPECT_EQ(side_to_move, other(c.side));
         EXPECT_EQ(hash_key, compute_hash());
         EXPECT_EQ(undo_stack[game_ply - 1].captured, EMPTY);
         retract_move();
@@ -425,9 +432,7 @@ TEST(Repetition, KnightsOutAndBackThreeTimes) {
         play(cycle[(n - 1) % 4]);
         EXPECT_EQ(repetition_count(), expected_count[n]) << "after move " << n;
         const Snapshot before = Snapshot::take();
-        ::testing::internal::CaptureStdout();
-        const int over = check_game_over();
-        const std::string out = ::testing::internal::GetCapturedStdout();
+        const auto [over, out] = game_end_line();
         EXPECT_TRUE(same(Snapshot::take(), before)) << "after move " << n;
         if (n < 12) {
             EXPECT_EQ(over, 0) << "after move " << n;
@@ -473,9 +478,7 @@ TEST(GameOver, ResultLines) {
         search_ply = 3;  // the test starts its own list at ply 0
         Snapshot before = Snapshot::take();
         before.sply = 0;
-        ::testing::internal::CaptureStdout();
-        const int over = check_game_over();
-        const std::string out = ::testing::internal::GetCapturedStdout();
+        const auto [over, out] = game_end_line();
         EXPECT_EQ(over, c.over) << c.setup;
         EXPECT_EQ(out, c.output) << c.setup;
         EXPECT_TRUE(same(Snapshot::take(), before)) << c.setup;
@@ -526,9 +529,7 @@ TEST(HistoryFloor, RepetitionScanStopsAtTheSetUpPoint) {
     ASSERT_EQ(notation::parse_fen("4k1n1/8/8/8/8/8/8/4K1N1 w - - 37 30"), 1);
     ASSERT_EQ(fifty_clock, 37);
     EXPECT_EQ(repetition_count(), 0);
-    ::testing::internal::CaptureStdout();
-    EXPECT_EQ(check_game_over(), 0);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(check_game_over(), GameEnd::NONE);
     play("g1f3 g8f6 f3g1 f6g8");
     EXPECT_EQ(repetition_count(), 1);
     play("g1f3 g8f6 f3g1 f6g8");

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "frontends/diagnostics.h"
 #include "frontends/game.h"
 #include "core/hash.h"
 #include "core/makemove.h"
@@ -136,11 +137,11 @@ TEST(FindCoordinateMove, LegalOnlyAndChangesNothing) {
     search_ply = 0;
     generate_moves();
     ::testing::internal::CaptureStdout();
-    list_moves(0);
+    frontends::print_move_list(MoveListing::ALL);
     const std::string all = ::testing::internal::GetCapturedStdout();
     generate_moves();
     ::testing::internal::CaptureStdout();
-    list_moves(1);
+    frontends::print_move_list(MoveListing::LEGAL);
     const std::string legal = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(all.find("e2d3 "), std::string::npos) << all;
     EXPECT_EQ(legal.find("e2d3 "), std::string::npos) << legal;
@@ -154,14 +155,14 @@ TEST(ListMoves, InitialPositionOutput) {
     search_ply = 0;
     generate_moves();
     ::testing::internal::CaptureStdout();
-    list_moves(0);
+    frontends::print_move_list(MoveListing::ALL);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
               "\nPossible Moves:\n"
               "a2a3 a2a4 b2b3 b2b4 c2c3 c2c4 d2d3 d2d4 e2e3 e2e4 f2f3 f2f4 g2g3 g2g4 h2h3 h2h4 "
               "b1c3 b1a3 g1h3 g1f3 e1g1 e1c1 "
               "\nTotal Moves: 22\n\n");
     ::testing::internal::CaptureStdout();
-    list_moves(1);
+    frontends::print_move_list(MoveListing::LEGAL);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
               "\nPossible Moves:\n"
               "a2a3 a2a4 b2b3 b2b4 c2c3 c2c4 d2d3 d2d4 e2e3 e2e4 f2f3 f2f4 g2g3 g2g4 h2h3 h2h4 "
@@ -178,17 +179,17 @@ TEST(ListMoves, NoMovesAndPromotions) {
     search_ply = 0;
     generate_moves();
     ::testing::internal::CaptureStdout();
-    list_moves(1);
+    frontends::print_move_list(MoveListing::LEGAL);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\nPossible Moves:\n\nTotal Moves: 0\n\n");
     generate_moves();
     ::testing::internal::CaptureStdout();
-    list_moves(0);
+    frontends::print_move_list(MoveListing::ALL);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\nPossible Moves:\na8b8 a8a7 a8b7 \nTotal Moves: 3\n\n");
 
     place("Pe7 Ka1 kh1", WHITE);
     generate_moves();
     ::testing::internal::CaptureStdout();
-    list_moves(1);
+    frontends::print_move_list(MoveListing::LEGAL);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
               "\nPossible Moves:\ne7e8n e7e8b e7e8r e7e8q a1b1 a1a2 a1b2 \nTotal Moves: 7\n\n");
     frontends::new_game();

@@ -127,36 +127,36 @@ struct EditCase {
     const char* text;
     int result;
     const char* placement;  // after the edit on the initial position
-    const char* output;
 };
 
 const EditCase EDIT_CASES[] = {
-    {"p@e5", 1, "rnbqkbnr/pppppppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR", ""},
-    {"Q@h8", 1, "rnbqkbnQ/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", ""},  // replaces the black rook
-    {"n@b1", 1, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RnBQKBNR", ""},
-    {"K@a1", 1, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/KNBQKBNR", ""},
-    {"b@d4", 1, "rnbqkbnr/pppppppp/8/8/3b4/8/PPPPPPPP/RNBQKBNR", ""},
-    {"R@a8", 1, "Rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", ""},
-    {"k@h1", 1, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNk", ""},
-    {"P@e2", 1, INITIAL, ""},  // the same piece again
-    {"X@e5", 0, INITIAL, "Invalid syntax\n"},
-    {"x@e5", 0, INITIAL, "Invalid syntax\n"},
-    {"@@e5", 0, INITIAL, "Invalid syntax\n"},
-    {"P@i5", 0, INITIAL, "Invalid syntax\n"},
-    {"P@e9", 0, INITIAL, "Invalid syntax\n"},
-    {"P@e0", 0, INITIAL, "Invalid syntax\n"},
-    {"P@E5", 0, INITIAL, "Invalid syntax\n"},
-    {"P@e", 0, INITIAL, "Invalid syntax\n"},
-    {"P@", 0, INITIAL, "Invalid syntax\n"},
-    {"", 0, INITIAL, "Invalid syntax\n"},
+    {"p@e5", 1, "rnbqkbnr/pppppppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR"},
+    {"Q@h8", 1, "rnbqkbnQ/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR"},  // replaces the black rook
+    {"n@b1", 1, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RnBQKBNR"},
+    {"K@a1", 1, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/KNBQKBNR"},
+    {"b@d4", 1, "rnbqkbnr/pppppppp/8/8/3b4/8/PPPPPPPP/RNBQKBNR"},
+    {"R@a8", 1, "Rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR"},
+    {"k@h1", 1, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNk"},
+    {"P@e2", 1, INITIAL},  // the same piece again
+    {"X@e5", 0, INITIAL},
+    {"x@e5", 0, INITIAL},
+    {"@@e5", 0, INITIAL},
+    {"P@i5", 0, INITIAL},
+    {"P@e9", 0, INITIAL},
+    {"P@e0", 0, INITIAL},
+    {"P@E5", 0, INITIAL},
+    {"P@e", 0, INITIAL},
+    {"P@", 0, INITIAL},
+    {"", 0, INITIAL},
 };
 
 TEST(EditSquare, Cases) {
     for (const EditCase& c : EDIT_CASES) {
         frontends::new_game();
+        // The edit prints nothing; the console says "Invalid syntax" on a refusal.
         ::testing::internal::CaptureStdout();
         const int result = edit_square(c.text);
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.output) << c.text;
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << c.text;
         EXPECT_EQ(result, c.result) << c.text;
         EXPECT_EQ(placement(), c.placement) << c.text;
         // Nothing but the one cell changes: the key stays stale.

@@ -40,7 +40,7 @@ inline void place(const std::string& pieces, int side = core::WHITE, int rights 
         board[sq(w.substr(1))] = {int8_t(kind), int8_t(color)};
     }
     side_to_move = side;
-    opponent = side ^ 1;
+    opponent = other(side);
     castle_rights = rights;
     ep_square = ep;
     fifty_clock = fifty;
