@@ -1,5 +1,6 @@
 #include "frontends/xboard.h"
 
+#include <array>
 #include <cctype>
 #include <climits>
 #include <csignal>
@@ -12,13 +13,16 @@
 #include "core/makemove.h"
 #include "core/movegen.h"
 #include "core/position.h"
+#include "core/setup.h"
 #include "frontends/console.h"
 #include "frontends/game.h"
 #include "frontends/input.h"
+#include "notation/fen.h"
 #include "notation/movetext.h"
 #include "search/driver.h"
 #include "search/search.h"
 #include "search/timeman.h"
+#include "search/tt.h"
 #include "util/text.h"
 
 namespace frontends {
@@ -90,6 +94,95 @@ void opponent_move(const std::string& line, const std::string& word, int& comput
     end_game_if_over(computer_side);
 }
 
+// ---- Positions from the interface -------------------------------------------
+// GUIs that are not told of "setboard" send a position in edit mode: "edit",
+// then "c" (switch the colour placed, White first), "#" (empty board),
+// "Pa4" (a piece of that colour), "xa4" (empty square), and "." to leave.
+// The pieces go onto a copy of the board; the position changes only when
+// "." finds the result playable.
+struct BoardEditor {
+    bool active = false;
+    int color = WHITE;
+    std::array<BoardCell, 64> board{};
+};
+
+BoardEditor editor;
+
+void refuse_position(const SavedPosition& before) {
+    restore_position(before);
+    std::printf("tellusererror Illegal position\n");
+    flush();
+}
+
+// A set-up position begins a game of its own: no move behind it to take
+// back or to count for repetition, and a table cleared as for a new game.
+// False (and the old position back, whole) when it cannot be played.
+bool accept_position(const SavedPosition& before) {
+    if (!position_is_playable()) {
+        refuse_position(before);
+        return false;
+    }
+    search::tt_clear();
+    return true;
+}
+
+void enter_edit_mode() {
+    editor.active = true;
+    editor.color = WHITE;
+    editor.board = board;
+}
+
+// Edit mode on leaving: the side to move stays, castling follows the
+// placement, no en-passant square, the fifty-move count at 0.
+void leave_edit_mode() {
+    editor.active = false;
+    const SavedPosition before = save_position();
+    board = editor.board;
+    castle_rights = castle_rights_from_placement();
+    ep_square = NO_SQUARE;
+    fifty_clock = 0;
+    game_ply = 0;
+    history_floor = 0;
+    search_ply = 0;
+    hash_key = compute_hash();
+    accept_position(before);
+}
+
+void edit_mode_word(const std::string& word) {
+    // "Pa4": an upper-case piece letter, or "x" to empty the square.
+    const int kind = word.size() == 3 ? kind_of_letter(word[0]) : EMPTY;
+    const int sq = word.size() == 3 && names_square(word[1], word[2]) ? square_from_text(word[1], word[2]) : NO_SQUARE;
+    if (word == ".") {
+        leave_edit_mode();
+    } else if (word == "c") {
+        editor.color = other(editor.color);
+    } else if (word == "#") {
+        for (BoardCell& cell : editor.board) cell = EMPTY_CELL;
+    } else if (sq != NO_SQUARE && word[0] == 'x') {
+        editor.board[sq] = EMPTY_CELL;
+    } else if (sq != NO_SQUARE && kind != EMPTY) {
+        editor.board[sq] = {int8_t(kind), int8_t(editor.color)};
+    } else {
+        std::printf("Error (unknown command): %s\n", word.c_str());
+        flush();
+    }
+}
+
+// "setboard FEN", the rest of the line: the FEN reader's record of 4 to 6
+// fields.
+void set_board(util::TextCursor rest) {
+    rest.skip_blanks();
+    const std::string_view fen = rest.text.substr(rest.pos);
+    int fields = 0;
+    while (!rest.word().empty()) ++fields;
+    const SavedPosition before = save_position();
+    if (fields < 4 || fields > 6 || !parse_fen(fen)) {
+        refuse_position(before);
+        return;
+    }
+    accept_position(before);
+}
+
 }  // namespace
 
 void run_xboard_protocol() {
@@ -98,6 +191,7 @@ void run_xboard_protocol() {
     std::printf("\n");
     int computer_side = BLACK;
     level_increment = 0;
+    editor = {};
     int last_time = 0;
 
     std::string line;
@@ -114,7 +208,9 @@ void run_xboard_protocol() {
         const std::string word(numbers.word());
         if (word.empty()) continue;
 
-        if (word == "xboard") {
+        if (editor.active) {
+            edit_mode_word(word);
+        } else if (word == "xboard") {
             std::printf("feature done=0\n");
         } else if (word == "protover") {
             print_features();
@@ -161,7 +257,7 @@ void run_xboard_protocol() {
             int moves, base, increment;
             if (numbers.number(moves) && numbers.number(base) && numbers.number(increment)) level_increment = increment;
         } else if (word == "hard" || word == "easy" || word == "random" || word == "computer" || word == "name" ||
-                   word == "accepted" || word == "rejected" || word == "otim") {
+                   word == "accepted" || word == "rejected" || word == "otim" || word == "result") {
         } else if (word == "go") {
             computer_side = side_to_move;
         } else if (word == "hint") {
@@ -178,6 +274,10 @@ void run_xboard_protocol() {
                 take_back_move();
             }
         } else if (word == "post" || word == "nopost") {
+        } else if (word == "edit") {
+            enter_edit_mode();
+        } else if (word == "setboard") {
+            set_board(numbers);
         } else {
             opponent_move(line, word, computer_side);
         }

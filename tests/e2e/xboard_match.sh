@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A short match under Debian's xboard against fairymax, headless under Xvfb.
 #
-# usage: xboard_match.sh ENGINE [--run-dir DIR] [--games N] [--keep]
+# usage: xboard_match.sh ENGINE [--run-dir DIR] [--games N] [--positions FILE] [--keep]
 #
 # ENGINE is the sorrelgrange executable. It runs from DIR, a folder holding
 # its book (and a sorrelgrange_5_00.ini naming it, unless the book has the
@@ -14,24 +14,32 @@
 # The test fails when a game is not finished with a proper result, ends by an
 # illegal move, a false claim or a time forfeit, when the engine process does
 # not end with status 0 after each game, when it stops playing ("(no legal
-# moves)") or when it prints an "Error" line other than its reply to xboard's
-# "result" command (see ALLOWED_ERRORS). --keep leaves the work folder (logs,
-# PGN) in place and prints its name.
+# moves)") or when it prints an "Error" line other than its reply to
+# fairymax's draw offer (see ALLOWED_ERRORS). --keep leaves the work folder
+# (logs, PGN) in place and prints its name.
+#
+# --positions FILE starts game N from the Nth FEN of FILE (xboard's -lpf with
+# -lpi -1). The engine declares no "setboard", so xboard sends each position
+# in edit mode ("a2a3" first when Black is to move); the test then also fails
+# when a game did not start from its position, when the engine was sent no
+# edit mode or when it refused a position ("tellusererror").
 set -uo pipefail
 
 die() { echo "xboard_match: $*" >&2; exit 1; }
 
-[[ $# -ge 1 ]] || die "usage: xboard_match.sh ENGINE [--run-dir DIR] [--games N] [--keep]"
+[[ $# -ge 1 ]] || die "usage: xboard_match.sh ENGINE [--run-dir DIR] [--games N] [--positions FILE] [--keep]"
 engine=$(realpath -e "$1") || die "engine $1 not found"
 [[ -x "$engine" ]] || die "engine $engine is not executable"
 shift
 run_dir=""
 games=3
+positions=""
 keep=0
 while [[ $# -gt 0 ]]; do
   case $1 in
     --run-dir) run_dir=$(realpath -e "$2") || die "run folder $2 not found"; shift 2 ;;
     --games) games=$2; shift 2 ;;
+    --positions) positions=$(realpath -e "$2") || die "position file $2 not found"; shift 2 ;;
     --keep) keep=1; shift ;;
     *) die "unknown argument $1" ;;
   esac
@@ -128,6 +136,8 @@ chmod +x "$work/engine.sh"
 # which both engines agree for 6 plies that one side is 6 pawns down is lost
 # for that side. fairymax freezes on "computer" after "force", hence the
 # empty second computer string.
+start_options=()
+[[ -n "$positions" ]] && start_options=(-lpf "$positions" -lpi -1)
 start=$(date +%s)
 (
   cd "$work" || exit 1
@@ -137,7 +147,7 @@ start=$(date +%s)
     -scp fairymax -sd "$work/fairymax" -secondComputerString '' \
     -mg "$games" -tc 0:06 -inc 0.1 -autoflag -matchPause 300 -xponder \
     -adjudicateDrawMoves 40 -adjudicateLossThreshold -600 -checkMates true -testClaims true -materialDraws true -trivialDraws true \
-    -sgf "$work/games.pgn" -debug -nameOfDebugFile "$work/xboard.debug" -engineDebugOutput 1
+    "${start_options[@]}" -sgf "$work/games.pgn" -debug -nameOfDebugFile "$work/xboard.debug" -engineDebugOutput 1
 ) >"$work/xboard.log" 2>&1
 xboard_status=$?
 elapsed=$(( $(date +%s) - start ))
@@ -181,14 +191,12 @@ for s in "$work"/exits/*.start; do
 done
 
 # ---- the engine's own lines ------------------------------------------------------
-# Its replies to xboard's end-of-game "result" command and to the opponent's
-# "draw" offer are expected: the protocol subset that the engine speaks has
-# neither word, so each is tried as a move and refused like any unknown word,
-# and neither changes the game (the engine has already reset its board when
-# "result" arrives; a refused offer leaves the game running). Every other
-# "Error" line (a refused opponent move, an unknown command during play)
-# counts as a failure.
-ALLOWED_ERRORS='^Error \(unknown command\): (result|draw)$'
+# Its reply to the opponent's "draw" offer is expected: the engine does not
+# know the word, so it is tried as a move and refused like any unknown word,
+# which leaves the game running (xboard's end-of-game "result" is accepted
+# silently). Every other "Error" line (a refused opponent move, an unknown
+# command during play or in edit mode) counts as a failure.
+ALLOWED_ERRORS='^Error \(unknown command\): draw$'
 cat "$work"/exits/*.out 2>/dev/null >"$work/engine_output.txt"
 echo "---- engine Error lines (count, line)"
 grep -E '^Error' "$work/engine_output.txt" | sort | uniq -c | sed 's/^/  /'
@@ -204,6 +212,21 @@ echo "---- engine moves played: $moves"
 # Illegal-move replies from fairymax to the engine's moves show in the debug log.
 if [[ -r "$work/xboard.debug" ]] && grep -E '^[0-9]+ <second *: *Illegal move' "$work/xboard.debug"; then
   failures+=("fairymax refused a move of the engine")
+fi
+
+# ---- games from a position file -----------------------------------------------
+if [[ -n "$positions" ]]; then
+  setups=$(grep -c '^\[SetUp "1"\]' "$work/games.pgn" 2>/dev/null)
+  [[ ${setups:-0} -eq $games ]] || failures+=("${setups:-0} games started from a set-up position, expected $games")
+  fens=$(grep -oE '^\[FEN "[^ ]+ [wb]' "$work/games.pgn" 2>/dev/null | sed 's/^\[FEN "//')
+  want=$(head -n "$games" "$positions" | cut -d' ' -f1,2)
+  [[ "$fens" == "$want" ]] || failures+=("the games did not start from the file's positions in order")
+  edits=$(grep -cE '^[0-9]+ >first *: edit$' "$work/xboard.debug" 2>/dev/null)
+  echo "---- positions sent in edit mode: ${edits:-0}"
+  [[ ${edits:-0} -ge $games ]] || failures+=("the engine was sent edit mode ${edits:-0} times for $games games")
+  if grep -q '^tellusererror' "$work/engine_output.txt"; then
+    failures+=("the engine refused a position: $(grep -m1 '^tellusererror' "$work/engine_output.txt")")
+  fi
 fi
 
 if [[ ${#failures[@]} -gt 0 ]]; then

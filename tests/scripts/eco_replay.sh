@@ -25,9 +25,12 @@ if [ ! -f "$eco" ]; then
 fi
 command -v node >/dev/null || apt_install nodejs
 command -v npm >/dev/null || apt_install npm
-if [ ! -f "$replay/node_modules/chess.js/package.json" ]; then
-    (cd "$replay" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
-fi
+# One install at a time: other script tests use the same folder.
+(
+    flock 9
+    [ -f "$replay/node_modules/chess.js/package.json" ] ||
+        (cd "$replay" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+) 9>"$replay/.install.lock"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
