@@ -114,4 +114,17 @@ bool piece_reaches(int from, int to, bool require_occupied) {
     return ray_reaches(piece.kind, from, to);
 }
 
+bool leaves_king_attacked(int from, int to) {
+    const BoardCell mover = board[from];
+    const BoardCell target = board[to];
+    if (mover.kind == EMPTY) return false;
+    board[to] = mover;
+    board[from] = EMPTY_CELL;
+    const int king = find_king(mover.color);
+    const bool attacked = king != NO_SQUARE && square_attacked(king, other(mover.color));
+    board[from] = mover;
+    board[to] = target;
+    return attacked;
+}
+
 }  // namespace core

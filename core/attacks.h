@@ -24,6 +24,10 @@ bool side_in_check(int color);
 // Whether the piece on `from` attacks `to` (a pawn diagonally); with
 // require_occupied, only when `to` holds a piece (of the other colour).
 bool piece_reaches(int from, int to, bool require_occupied);
+// Whether the piece on `from`, moved plainly to `to` (no castling, en passant
+// or promotion), would leave its own king attacked. The board is as before
+// afterwards.
+bool leaves_king_attacked(int from, int to);
 
 // Step 0 of a king or knight ray, or step k of a slider's.
 inline int ray_square(int kind, int sq, int dir, int step) { return ray_table[kind - KNIGHT][sq][dir][step]; }

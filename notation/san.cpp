@@ -136,14 +136,35 @@ void san_to_coordinate(std::string& san, char out[8]) {
         else if (std::isdigit(second))
             want_rank = second - '1';
     }
+    // The first piece in square order that meets the disambiguation and
+    // reaches the destination, unless its move would leave the king attacked
+    // and a later one's would not: SAN leaves out the disambiguation when the
+    // other piece is pinned.
     if (dest_ok) {
+        int origin = NO_SQUARE;
+        bool origin_checked = false;
         for (int sq = 0; sq < 64; ++sq) {
             const BoardCell cell = board[sq];
             if (cell.color != side_to_move || cell.kind != kind) continue;
             if (want_file != -1 && file_of(sq) != want_file) continue;
             if (want_rank != -1 && rank_of(sq) != want_rank) continue;
             if (!piece_reaches(sq, dest, false)) continue;
-            put_square(out, sq);
+            if (origin == NO_SQUARE) {
+                origin = sq;
+                continue;
+            }
+            // A second candidate: from here on legality decides.
+            if (!origin_checked) {
+                if (!leaves_king_attacked(origin, dest)) break;
+                origin_checked = true;
+            }
+            if (!leaves_king_attacked(sq, dest)) {
+                origin = sq;
+                break;
+            }
+        }
+        if (origin != NO_SQUARE) {
+            put_square(out, origin);
             out[2] = dest_text[0];
             out[3] = dest_text[1];
             out[4] = promotion;

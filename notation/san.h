@@ -1,7 +1,9 @@
 // Standard algebraic notation (Nf3, exd5, O-O, e8=Q) to coordinate text,
-// read geometrically against the position on the board: the piece that can
-// reach the destination is found without making the move, and the caller's
-// lookup decides legality.
+// read against the position on the board: the piece that can reach the
+// destination is found without making the move, and the caller's lookup
+// decides legality. Only when two pieces fit the text is legality asked
+// here: the first whose move keeps its king safe is named (SAN writes no
+// disambiguation when the other piece is pinned), else the first.
 #pragma once
 
 #include <string>

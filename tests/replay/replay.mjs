@@ -13,9 +13,10 @@
 // - a result, "*", a comment or the next tag section after a move ends the game;
 // - its notation translation is geometric: a piece move is read as the move of
 //   the first piece on a1..h8 of that kind that meets the written
-//   disambiguation and can reach the destination, pinned or not. When that is
-//   not the piece that moves, the lookup finds no legal move and the game
-//   ends there without a record.
+//   disambiguation and can reach the destination; when several do, the first
+//   of them whose move is legal (the others may be pinned), or the first one
+//   when none is. When that is not the piece that moves, the lookup finds no
+//   legal move and the game ends there without a record.
 import { readFileSync } from "node:fs";
 import { Chess } from "chess.js";
 
@@ -168,14 +169,17 @@ function translatedOrigin(chess, san, m) {
     if (prefix.length >= 2 && /[a-zA-Z]/.test(prefix[1])) wantFile = prefix.charCodeAt(1) - 97;
     if (prefix.length >= 3 && /[0-9]/.test(prefix[2])) wantRank = prefix.charCodeAt(2) - 49;
     else if (prefix.length >= 2 && /[0-9]/.test(prefix[1])) wantRank = prefix.charCodeAt(1) - 49;
+    const candidates = [];
     for (let sq = 0; sq < 64; sq++) {
         const cell = chess.get(squareName(sq));
         if (!cell || cell.color !== chess.turn() || cell.type !== m.piece) continue;
         if (wantFile !== -1 && sq % 8 !== wantFile) continue;
         if (wantRank !== -1 && Math.floor(sq / 8) !== wantRank) continue;
-        if (reaches(chess, sq, dest, m.piece, cell.color)) return squareName(sq);
+        if (reaches(chess, sq, dest, m.piece, cell.color)) candidates.push(squareName(sq));
     }
-    return null;
+    if (candidates.length < 2) return candidates.length ? candidates[0] : null;
+    const legalFrom = new Set(chess.moves({ verbose: true }).filter((x) => x.to === m.to).map((x) => x.from));
+    return candidates.find((from) => legalFrom.has(from)) ?? candidates[0];
 }
 
 // ---- The games of the collection ----

@@ -2,7 +2,8 @@
 # Compiles pgn-extract's eco.pgn (about 2000 opening lines) into a book with
 # the real engine, checks every record against an independent replay of the
 # games (tests/replay/replay.mjs, chess.js), then starts the engine with that
-# book and checks that the computer plays its first move from it.
+# book and checks that the computer plays its first move from it, and that
+# the book holds every move of the collection up to ply 20.
 #
 # usage: eco_replay.sh BUILD_DIR
 set -euo pipefail
@@ -46,3 +47,8 @@ cp "$work/compile/eco.srg" "$work/play/iccf10k.srg"
 
 # 3. Replay every game and compare
 node "$replay/replay.mjs" "$eco" "$work/compile/eco.srg" 20 "$work/compile.log" "$work/play.log"
+
+# 4. Every game of the collection is read to its end or to ply 20: 20,507
+#    records (a pinned knight in C57's Leonhardt variation is no exception).
+records=$((($(stat -c %s "$work/compile/eco.srg") - 23) / 16))
+[ "$records" -eq 20507 ] || { echo "eco.pgn at ply 20 gave $records records, expected 20507"; exit 1; }

@@ -171,6 +171,24 @@ TEST_F(PgnCompile, StarAndNextTagSectionEndAGame) {
     expect_summary(printed_, 3);
 }
 
+TEST_F(PgnCompile, MoveOfTheUnpinnedKnightWithoutDisambiguation) {
+    // pgn-extract's eco.pgn, C57: at 8... Nb4 the knight on d5 is pinned by
+    // the bishop on c4, so the text names the one on c6. The game goes on to
+    // ply 20: 21 records.
+    const std::string game =
+        "[ECO \"C57\"]\n[Opening \"two knights defence\"]\n"
+        "[Variation \"Fegatello attack, Leonhardt variation\"]\n\n"
+        "1. e4 e5 2. Nf3 Nc6 3. Bc4 Nf6 4. Ng5 d5 5. exd5 Nxd5 6. Nxf7 Kxf7 7. Qf3+\n"
+        "Ke6 8. Nc3 Nb4 9. Qe4 c6 10. a3 Na6 11. d4 Nc7 *\n";
+    ASSERT_EQ(compile(game, 20), 1);
+    const std::string book = read("book.srg");
+    EXPECT_EQ(book.size(), 23u + 21 * 16);
+    EXPECT_EQ(book, expected_book({{"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "g8f6", "f3g5", "d7d5", "e4d5",
+                                    "f6d5", "g5f7", "e8f7", "d1f3", "f7e6", "b1c3", "c6b4", "f3e4", "c7c6",
+                                    "a2a3", "b4a6", "d2d4"}}));
+    expect_summary(printed_, 1);
+}
+
 TEST_F(PgnCompile, UntranslatableMoveEndsTheGame) {
     // "Nf3!" carries an annotation mark: the translation fails and prints its
     // line; the game ends there without a record, the next game is read.

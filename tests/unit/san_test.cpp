@@ -26,6 +26,19 @@ constexpr const char* KNIGHTS_C1_D2 = "4k3/8/8/8/8/8/3N4/2N1K3 w - - 0 1";
 constexpr const char* ROOKS_A1_A7 = "4k3/R7/8/8/8/8/8/R3K3 w - - 0 1";
 // The knight on c1 is pinned against the king on a1 by the rook on h1.
 constexpr const char* PINNED_C1 = "4k3/8/8/8/8/8/3N4/K1N4r w - - 0 1";
+// Two pieces reach the destination and one of them is pinned, on a file, a
+// rank or a diagonal, standing on the lower or on the higher square.
+constexpr const char* FILE_PIN_LOWER = "4r2k/8/8/8/1N6/4N3/8/4K3 w - - 0 1";   // Ne3 pinned, Nb4 free
+constexpr const char* FILE_PIN_HIGHER = "4r2k/8/8/4N3/8/8/1N6/4K3 w - - 0 1";  // Ne5 pinned, Nb2 free
+constexpr const char* RANK_PIN_LOWER = "7k/8/5N2/8/r4N1K/8/8/8 w - - 0 1";     // Nf4 pinned, Nf6 free
+constexpr const char* RANK_PIN_HIGHER = "R4n1k/8/8/2n5/8/8/8/K7 b - - 0 1";    // nf8 pinned, nc5 free
+constexpr const char* DIAGONAL_PIN_LOWER = "7k/8/8/4b3/8/2R4R/8/K7 w - - 0 1";  // Rc3 pinned, Rh3 free
+constexpr const char* DIAGONAL_PIN_HIGHER = "7k/8/8/8/3b4/8/1R6/K6R w - - 0 1"; // Rb2 pinned, Rh1 free
+constexpr const char* NO_PIN = "7k/8/8/8/1N6/4N3/8/4K3 w - - 0 1";             // FILE_PIN_LOWER without the rook
+constexpr const char* BOTH_PINNED = "4r2k/8/8/b7/1N6/4N3/8/4K3 w - - 0 1";     // Ne3 and Nb4 pinned
+// After 1. e4 e5 2. Nf3 Nc6 3. Bc4 Nf6 4. Ng5 d5 5. exd5 Nxd5 6. Nxf7 Kxf7
+// 7. Qf3+ Ke6 8. Nc3: the knight on d5 is pinned by the bishop on c4.
+constexpr const char* FEGATELLO = "r1bq1b1r/ppp3pp/2n1k3/3np3/2B5/2N2Q2/PPPP1PPP/R1B1K2R b KQ - 0 8";
 
 constexpr const char* ILL = "ERROR!!! PGN file is ill-formed!\n";
 constexpr const char* NO_PIECE = "Piece not found, PGN Error!\n";
@@ -106,8 +119,31 @@ const SanCase CASES[] = {
     {INITIAL, "Nhf3", "", ILL, nullptr},
     {INITIAL, "Ngf3", "g1f3", "", nullptr},
     {INITIAL, "Ng1f3", "g1f3", "", nullptr},
-    // Geometry only: the pinned knight on the lower square is named
-    {PINNED_C1, "Nb3", "c1b3", "", nullptr},
+    // Two candidates: the first whose move keeps the king safe; the first
+    // when both moves would leave it attacked
+    {PINNED_C1, "Nb3", "d2b3", "", nullptr},
+    {PINNED_C1, "Ncb3", "c1b3", "", nullptr},
+    {PINNED_C1, "Nb3+", "d2b3", "", "Nb3"},
+    {FILE_PIN_LOWER, "Nd5", "b4d5", "", nullptr},
+    {FILE_PIN_LOWER, "Nxd5", "b4d5", "", nullptr},
+    {FILE_PIN_LOWER, "Ned5", "e3d5", "", nullptr},
+    {FILE_PIN_LOWER, "Nc2", "b4c2", "", nullptr},
+    {FILE_PIN_HIGHER, "Nd3", "b2d3", "", nullptr},
+    {FILE_PIN_HIGHER, "Nc4", "b2c4", "", nullptr},
+    {RANK_PIN_LOWER, "Nd5", "f6d5", "", nullptr},
+    {RANK_PIN_LOWER, "Nh5", "f6h5", "", nullptr},
+    {RANK_PIN_LOWER, "N4d5", "f4d5", "", nullptr},
+    {RANK_PIN_HIGHER, "Ne6", "c5e6", "", nullptr},
+    {RANK_PIN_HIGHER, "Nd7", "c5d7", "", nullptr},
+    {DIAGONAL_PIN_LOWER, "Re3", "h3e3", "", nullptr},
+    {DIAGONAL_PIN_LOWER, "Rd3", "h3d3", "", nullptr},
+    {DIAGONAL_PIN_LOWER, "Rce3", "c3e3", "", nullptr},
+    {DIAGONAL_PIN_HIGHER, "Rb1", "h1b1", "", nullptr},
+    {NO_PIN, "Nd5", "e3d5", "", nullptr},
+    {BOTH_PINNED, "Nd5", "e3d5", "", nullptr},
+    {FEGATELLO, "Nb4", "c6b4", "", nullptr},
+    {FEGATELLO, "Ndb4", "d5b4", "", nullptr},
+    {FEGATELLO, "Ne7", "c6e7", "", nullptr},
     // Texts the notation does not cover
     {INITIAL, "", "", ILL, nullptr},
     {INITIAL, "e", "", ILL, nullptr},
@@ -156,14 +192,27 @@ TEST(SanToCoordinate, EveryCaseOfTheTable) {
 }
 
 // The translation names the piece; the lookup decides legality.
-TEST(SanToCoordinate, PinnedPieceIsRefusedByTheLookup) {
-    ASSERT_EQ(notation::parse_fen(PINNED_C1), 1);
-    std::string san = "Nb3";
-    char out[8];
-    notation::san_to_coordinate(san, out);
-    EXPECT_STREQ(out, "c1b3");
-    EXPECT_EQ(notation::find_coordinate_move(out), 0u);
-    EXPECT_NE(notation::find_coordinate_move("d2b3"), 0u);
+TEST(SanToCoordinate, PinnedPieceNamedOnlyByItsSquareIsRefusedByTheLookup) {
+    struct Case {
+        const char* fen;
+        const char* san;
+        const char* coordinate;
+        bool legal;
+    };
+    const Case cases[] = {
+        {PINNED_C1, "Nb3", "d2b3", true},     {PINNED_C1, "Ncb3", "c1b3", false},
+        {FEGATELLO, "Nb4", "c6b4", true},     {FEGATELLO, "Ndb4", "d5b4", false},
+        {BOTH_PINNED, "Nd5", "e3d5", false},  {DIAGONAL_PIN_LOWER, "Re3", "h3e3", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + "  " + c.san);
+        ASSERT_EQ(notation::parse_fen(c.fen), 1);
+        std::string san = c.san;
+        char out[8];
+        notation::san_to_coordinate(san, out);
+        EXPECT_STREQ(out, c.coordinate);
+        EXPECT_EQ(notation::find_coordinate_move(out) != 0, c.legal);
+    }
     frontends::new_game();
 }
 
