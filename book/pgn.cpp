@@ -1,10 +1,21 @@
 #include "book/pgn.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "book/book.h"
 #include "core/makemove.h"
+#include "core/movegen.h"
 #include "core/position.h"
 #include "notation/movetext.h"
 #include "notation/san.h"
@@ -15,103 +26,170 @@ namespace book {
 using namespace core;
 using namespace notation;
 
+std::array<char, PGN_WINDOW_SIZE> pgn_window;
+std::array<unsigned char, BOOK_WRITE_BUFFER_SIZE> book_write_buffer;
+size_t pgn_read_limit = PGN_WINDOW_SIZE;
+
 namespace {
 
 bool is_separator(int c) { return c == ' ' || c == '\n' || c == '\r'; }
 
-void write_le64(std::FILE* out, uint64_t v) {
-    unsigned char bytes[8];
-    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(v >> (8 * i));
-    std::fwrite(bytes, 1, 8, out);
+// ---- The book file being written ----
+//
+// Either a temporary file beside the target, renamed over it at the end, or
+// (for a target that exists and is not a regular file) the target itself.
+struct BookOutput {
+    int fd = -1;
+    size_t used = 0;  // bytes waiting in book_write_buffer
+    int error = 0;    // errno of the first failed write; later writes are skipped
+    bool in_place = false;
+    char target[PATH_MAX] = {};
+    char temporary[PATH_MAX + 16] = {};
+};
+
+void write_all(BookOutput& out, const unsigned char* bytes, size_t count) {
+    while (count > 0 && out.error == 0) {
+        const ssize_t n = ::write(out.fd, bytes, count);
+        if (n > 0) {
+            bytes += n;
+            count -= size_t(n);
+        } else if (n < 0 && errno != EINTR) {
+            out.error = errno;
+        } else if (n == 0) {
+            out.error = EIO;
+        }
+    }
+}
+
+void flush(BookOutput& out) {
+    write_all(out, book_write_buffer.data(), out.used);
+    out.used = 0;
+}
+
+void put_bytes(BookOutput& out, const void* bytes, size_t count) {
+    if (out.used + count > book_write_buffer.size()) flush(out);
+    std::memcpy(book_write_buffer.data() + out.used, bytes, count);
+    out.used += count;
+}
+
+void put_record(BookOutput& out, uint64_t key, MoveWord m) {
+    unsigned char bytes[16];
+    for (int i = 0; i < 8; ++i) {
+        bytes[i] = static_cast<unsigned char>(key >> (8 * i));
+        bytes[8 + i] = static_cast<unsigned char>(m >> (8 * i));
+    }
+    put_bytes(out, bytes, sizeof bytes);
+}
+
+// Opens the file the records go to. `existing` is the target's stat when it
+// exists. False, with nothing created, when it cannot be opened.
+bool open_output(const char* name, const struct stat* existing, BookOutput& out) {
+    if (existing != nullptr && !S_ISREG(existing->st_mode)) {
+        out.in_place = true;
+        out.fd = ::open(name, O_WRONLY | O_TRUNC | O_CLOEXEC);
+        return out.fd >= 0;
+    }
+    // A symbolic link keeps pointing where it did: the file it names is replaced.
+    struct stat link;
+    const bool through_link = existing != nullptr && ::lstat(name, &link) == 0 && S_ISLNK(link.st_mode) &&
+                              ::realpath(name, out.target) != nullptr;
+    if (!through_link) {
+        if (std::strlen(name) >= sizeof out.target) return false;
+        std::strcpy(out.target, name);
+    }
+    std::snprintf(out.temporary, sizeof out.temporary, "%s.tmp-XXXXXX", out.target);
+    out.fd = ::mkostemp(out.temporary, O_CLOEXEC);
+    if (out.fd < 0) return false;
+    // The permissions a plain create would give, or those of the book replaced.
+    mode_t mode;
+    if (existing != nullptr) {
+        mode = existing->st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(out.fd, mode);
+    return true;
+}
+
+// Writes what is buffered, syncs, closes and puts the book in place; on any
+// failure the temporary file is removed. Returns the errno of the failure, 0.
+int close_output(BookOutput& out, bool keep) {
+    if (keep) flush(out);
+    int error = keep ? out.error : 0;
+    if (keep && error == 0 && !out.in_place && ::fsync(out.fd) != 0) error = errno;
+    if (::close(out.fd) != 0 && keep && error == 0) error = errno;
+    out.fd = -1;
+    if (out.in_place) return error;
+    if (keep && error == 0 && ::rename(out.temporary, out.target) != 0) error = errno;
+    if (!keep || error != 0) {
+        ::unlink(out.temporary);
+        return error;
+    }
+    // The rename itself must reach the disk too.
+    char folder[PATH_MAX];
+    std::strcpy(folder, out.target);
+    char* slash = std::strrchr(folder, '/');
+    if (slash == nullptr)
+        std::strcpy(folder, ".");
+    else
+        slash[slash == folder ? 1 : 0] = '\0';
+    const int dir = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return 0;
 }
 
 enum class MoveResult { GAME_GOES_ON, GAME_OVER };
 
-// Translate, look up, record and make one move word.
-MoveResult take_move(std::string& token, std::FILE* in, std::FILE* out) {
+// Translate, look up, make and record one move word.
+MoveResult take_move(std::string& token, PgnInput& in, BookOutput& out) {
     // The word is text: a NUL byte ends it.
     if (const size_t nul = token.find('\0'); nul != std::string::npos) token.resize(nul);
     char coordinate[8];
     san_to_coordinate(token, coordinate);
-    const MoveWord m = coordinate[0] != '\0' ? find_coordinate_move(coordinate) : 0;
-    if (m == 0 || !game_has_room()) return MoveResult::GAME_OVER;
-    write_le64(out, hash_key);
-    write_le64(out, m);
-    play_move(m);
+    if (coordinate[0] == '\0' || !game_has_room()) return MoveResult::GAME_OVER;
+    const int i = match_coordinate_move(coordinate);
+    if (i == NOT_FOUND) return MoveResult::GAME_OVER;
+    const MoveWord m = move_stack[i].move;
+    const uint64_t key = hash_key;
+    if (!play_move(m)) return MoveResult::GAME_OVER;
+    put_record(out, key, m);
     return game_end_ahead(in) ? MoveResult::GAME_OVER : MoveResult::GAME_GOES_ON;
 }
 
-}  // namespace
-
-int game_end_ahead(std::FILE* in) {
-    const long p = std::ftell(in);
-    if (p < 0) return 1;
-    long end = p;
-    if (std::fseek(in, 0, SEEK_END) == 0) end = std::ftell(in);
-    std::fseek(in, p, SEEK_SET);
-
-    int result = 0;
-    if (end - p < 3) {
-        result = 1;
-    } else {
-        int c;
-        do c = std::getc(in);
-        while (is_separator(c));
-        if (c == EOF) {
-            result = 1;
-        } else {
-            char ahead[8] = {};
-            ahead[0] = char(c);
-            for (int i = 1; i < 3; ++i)
-                if ((c = std::getc(in)) != EOF) ahead[i] = char(c);
-            if (ahead[0] == '{' || ahead[0] == '*' || ahead[0] == '[' || std::strcmp(ahead, "0-1") == 0 ||
-                std::strcmp(ahead, "1-0") == 0) {
-                result = 1;
-            } else {
-                for (int i = 3; i < 7; ++i)
-                    if ((c = std::getc(in)) != EOF) ahead[i] = char(c);
-                result = std::strcmp(ahead, "1/2-1/2") == 0 ? 1 : 0;
-            }
+// Reads on to the next "[" (the start of a tag section); false at the end.
+bool skip_to_tag_section(PgnInput& in) {
+    for (;;) {
+        if (in.pos == in.end && !fill_window(in, 1)) return false;
+        const char* from = pgn_window.data() + in.pos;
+        const void* bracket = std::memchr(from, '[', in.end - in.pos);
+        if (bracket != nullptr) {
+            in.pos += size_t(static_cast<const char*>(bracket) - from) + 1;
+            return true;
         }
+        in.pos = in.end;
     }
-    std::fseek(in, p, SEEK_SET);
-    return result;
 }
 
-int compile_pgn_book(const char* input_name, const char* output_name, int max_ply) {
-    reset_position();
-    std::FILE* in = std::fopen(input_name, "rb");
-    if (in == nullptr) return 0;
-    // The look-ahead seeks, so the input must be a seekable file.
-    if (std::fseek(in, 0, SEEK_SET) != 0) {
-        std::fclose(in);
-        return 0;
-    }
-    std::FILE* out = std::fopen(output_name, "wb");
-    if (out == nullptr) {
-        std::fclose(in);
-        return 0;
-    }
-
-    const int64_t start = util::clock_ms();
-    std::fprintf(out, "[Book IO Version: %s]", BOOK_IO_VERSION);
-    int games = 0;
+// Reads and compiles every game. False when a write failed.
+bool compile_games(PgnInput& in, BookOutput& out, int max_ply, int& games) {
     std::string token;
     token.reserve(PGN_TOKEN_SIZE);
-
     for (;;) {
         reset_position();
-        int c;
-        while ((c = std::getc(in)) != EOF && c != '[') {
-        }
-        if (c == EOF) break;
+        if (!skip_to_tag_section(in)) break;
 
         int depth = 1;
         bool reading_moves = false;
         int side = 0;
         int taken = 0;
         token.clear();
-        while ((c = std::getc(in)) != EOF) {
+        int c;
+        while ((c = next_char(in)) != EOF) {
             if (c == '[') {
                 ++depth;
                 continue;
@@ -138,6 +216,7 @@ int compile_pgn_book(const char* input_name, const char* output_name, int max_pl
             }
             if (token.size() < PGN_TOKEN_SIZE - 1) token.push_back(char(c));
         }
+        if (out.error != 0) return false;
         // The end of the input inside a game ends that game too, and the
         // compile ends on the initial position, as between games.
         ++games;
@@ -147,9 +226,101 @@ int compile_pgn_book(const char* input_name, const char* output_name, int max_pl
             break;
         }
     }
+    return out.error == 0;
+}
 
-    std::fclose(in);
-    std::fclose(out);
+}  // namespace
+
+bool fill_window(PgnInput& in, size_t count) {
+    while (in.end - in.pos < count && !in.at_end) {
+        if (in.pos == in.end) in.pos = in.end = 0;
+        if (in.end == pgn_window.size()) {
+            // Only the few bytes of a look-ahead are left: move them to the front.
+            std::memmove(pgn_window.data(), pgn_window.data() + in.pos, in.end - in.pos);
+            in.end -= in.pos;
+            in.pos = 0;
+        }
+        const size_t room = std::min(pgn_window.size() - in.end, pgn_read_limit);
+        const ssize_t n = ::read(in.fd, pgn_window.data() + in.end, room);
+        if (n > 0) {
+            in.end += size_t(n);
+        } else if (n == 0 || errno != EINTR) {
+            in.at_end = true;
+            if (n < 0) in.error = errno;
+        }
+    }
+    return in.end - in.pos >= count;
+}
+
+bool game_end_ahead(PgnInput& in) {
+    // 1. Fewer than 3 bytes after the move
+    if (!fill_window(in, 3)) return true;
+    // 2. Only blanks and line ends after it
+    for (;;) {
+        if (in.pos == in.end && !fill_window(in, 1)) return true;
+        if (!is_separator(static_cast<unsigned char>(pgn_window[in.pos]))) break;
+        ++in.pos;
+    }
+    // 3. A result, "*", a comment or a tag section next. What the input does
+    //    not hold reads as NUL, and a NUL byte ends the text compared.
+    fill_window(in, 7);
+    char ahead[8] = {};
+    std::memcpy(ahead, pgn_window.data() + in.pos, std::min<size_t>(7, in.end - in.pos));
+    if (ahead[0] == '{' || ahead[0] == '*' || ahead[0] == '[') return true;
+    char first3[4] = {ahead[0], ahead[1], ahead[2], '\0'};
+    if (std::strcmp(first3, "0-1") == 0 || std::strcmp(first3, "1-0") == 0) return true;
+    return std::strcmp(ahead, "1/2-1/2") == 0;
+}
+
+int compile_pgn_book(const char* input_name, const char* output_name, int max_ply) {
+    reset_position();
+    // 1. The input: a file, a pipe or a FIFO, not a folder
+    PgnInput in;
+    in.fd = ::open(input_name, O_RDONLY | O_CLOEXEC);
+    if (in.fd < 0) return 0;
+    struct stat input_stat;
+    if (::fstat(in.fd, &input_stat) != 0 || S_ISDIR(input_stat.st_mode)) {
+        ::close(in.fd);
+        return 0;
+    }
+    // 2. Writing the book must not empty the collection it is read from
+    struct stat output_stat;
+    const bool output_exists = ::stat(output_name, &output_stat) == 0;
+    if (output_exists && output_stat.st_dev == input_stat.st_dev && output_stat.st_ino == input_stat.st_ino) {
+        ::close(in.fd);
+        std::printf("%s and %s are the same file: nothing written.\n", input_name, output_name);
+        return 0;
+    }
+    BookOutput out;
+    if (!open_output(output_name, output_exists ? &output_stat : nullptr, out)) {
+        ::close(in.fd);
+        return 0;
+    }
+    // Past a file-size limit a write fails with EFBIG (instead of the signal
+    // ending the process), so the temporary file is removed.
+    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+
+    // 3. Header, games, summary
+    const int64_t start = util::clock_ms();
+    char header[BOOK_HEADER_SIZE + 1];
+    std::snprintf(header, sizeof header, "[Book IO Version: %s]", BOOK_IO_VERSION);
+    put_bytes(out, header, BOOK_HEADER_SIZE);
+    int games = 0;
+    const bool written = compile_games(in, out, max_ply, games);
+    const int read_error = in.error;
+    ::close(in.fd);
+    const int write_error = close_output(out, written && read_error == 0);
+    std::signal(SIGXFSZ, previous_handler == SIG_ERR ? SIG_DFL : previous_handler);
+
+    if (read_error != 0 || write_error != 0 || !written) {
+        reset_position();
+        if (read_error != 0)
+            std::printf("Cannot read %s: %s. The book was not written.\n", input_name, std::strerror(read_error));
+        else
+            std::printf("Cannot write %s: %s. The book was not written.\n", output_name,
+                        std::strerror(write_error != 0 ? write_error : out.error));
+        return 0;
+    }
     std::printf("Successfully parsed %i games in %.4g seconds.\n", games, double(util::clock_ms() - start) / 1000.0);
     std::printf("Book IO Version: %s\n\n", BOOK_IO_VERSION);
     return 1;

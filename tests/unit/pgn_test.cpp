@@ -1,6 +1,7 @@
 // The PGN-to-book compiler, checked byte for byte on the books it writes.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -273,24 +274,62 @@ TEST_F(PgnCompile, FilesThatCannotBeOpened) {
 TEST_F(PgnCompile, GameEndAhead) {
     struct Case {
         const char* text;  // the scanner stands after the first character, "|"
-        int ends;
+        bool ends;
     };
     const Case cases[] = {
-        {"|", 1},          {"|ab", 1},        {"|   ", 1},          {"|\r\n\r\n", 1},
-        {"| 1-0\n", 1},    {"| 0-1", 1},      {"|\r\n1/2-1/2\n", 1}, {"| {note} Nc6", 1},
-        {"|  *\n", 1},     {"| [Event", 1},   {"| Nc6 2. d4", 0},    {"| 1/2 x", 0},
-        {"| 1/2", 0},      {"| 2. Nf3\n", 0}, {"| 1-1", 0},          {"| 0-0 2. d4", 0},
+        {"|", true},          {"|ab", true},        {"|   ", true},          {"|\r\n\r\n", true},
+        {"| 1-0\n", true},    {"| 0-1", true},      {"|\r\n1/2-1/2\n", true}, {"| {note} Nc6", true},
+        {"|  *\n", true},     {"| [Event", true},   {"| Nc6 2. d4", false},    {"| 1/2 x", false},
+        {"| 1/2", false},      {"| 2. Nf3\n", false}, {"| 1-1", false},          {"| 0-0 2. d4", false},
+        {"| 1-0x", true},     {"|\n\n1-", false},   {"|1/2-1/2", true},        {"| 1/2-1/", false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        write("ahead.txt", c.text);
-        std::FILE* f = std::fopen(path("ahead.txt").c_str(), "rb");
-        ASSERT_NE(f, nullptr);
-        ASSERT_EQ(std::fgetc(f), '|');
-        EXPECT_EQ(book::game_end_ahead(f), c.ends);
-        EXPECT_EQ(std::ftell(f), 1);  // the scanner reads on from where it stood
-        std::fclose(f);
+    // Reads of every size put the end of the window inside the look-ahead.
+    for (const size_t limit : {book::PGN_WINDOW_SIZE, size_t(1), size_t(2), size_t(3), size_t(5)}) {
+        book::pgn_read_limit = limit;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.text) + " read " + std::to_string(limit) + " at a time");
+            write("ahead.txt", c.text);
+            book::PgnInput in;
+            in.fd = ::open(path("ahead.txt").c_str(), O_RDONLY);
+            ASSERT_GE(in.fd, 0);
+            ASSERT_EQ(book::next_char(in), '|');
+            EXPECT_EQ(book::game_end_ahead(in), c.ends);
+            // The scanner reads on where it stood, or from the first character
+            // that is not a blank or a line end (it would have skipped those).
+            const std::string rest = std::string(c.text).substr(1);
+            const size_t next = rest.size() < 3 ? 0 : rest.find_first_not_of(" \r\n");
+            EXPECT_EQ(book::next_char(in), next < rest.size() ? rest[next] : EOF);
+            ::close(in.fd);
+        }
     }
+    book::pgn_read_limit = book::PGN_WINDOW_SIZE;
+}
+
+// The books of the odd inputs of the reader fixture session, compiled with
+// reads of a few bytes at a time: the window's refills must not change a
+// record, wherever they fall.
+TEST_F(PgnCompile, BooksDoNotDependOnHowTheInputIsRead) {
+    const fs::path fixtures = fs::path(SORRELGRANGE_TEST_SESSIONS) / "book/makebookpgn_reader_fixtures.files";
+    ASSERT_TRUE(fs::is_directory(fixtures));
+    int compared = 0;
+    for (const size_t limit : {size_t(1), size_t(2), size_t(3), size_t(7), size_t(4096)}) {
+        book::pgn_read_limit = limit;
+        for (const auto& entry : fs::directory_iterator(fixtures / "expected")) {
+            const std::string name = entry.path().stem().string();
+            if (name.find('_') != std::string::npos && name.rfind("cut_", 0) != 0 && name != "bracket_in_tag")
+                continue;  // crlf_3 and noise_5 are the same inputs at another ply limit
+            SCOPED_TRACE(name + " read " + std::to_string(limit) + " at a time");
+            std::ifstream pgn(fixtures / (name + ".pgn"), std::ios::binary);
+            ASSERT_TRUE(pgn.good());
+            std::ifstream book(entry.path(), std::ios::binary);
+            const std::string expected{std::istreambuf_iterator<char>(book), std::istreambuf_iterator<char>()};
+            ASSERT_EQ(compile({std::istreambuf_iterator<char>(pgn), std::istreambuf_iterator<char>()}, 900), 1);
+            EXPECT_EQ(read("book.srg"), expected);
+            ++compared;
+        }
+    }
+    book::pgn_read_limit = book::PGN_WINDOW_SIZE;
+    EXPECT_GE(compared, 5 * 14);
 }
 
 }  // namespace
