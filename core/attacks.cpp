@@ -118,12 +118,12 @@ bool leaves_king_attacked(int from, int to) {
     const BoardCell mover = board[from];
     const BoardCell target = board[to];
     if (mover.kind == EMPTY) return false;
-    board[to] = mover;
-    board[from] = EMPTY_CELL;
+    place_cell(to, mover);
+    place_cell(from, EMPTY_CELL);
     const int king = find_king(mover.color);
     const bool attacked = king != NO_SQUARE && square_attacked(king, other(mover.color));
-    board[from] = mover;
-    board[to] = target;
+    place_cell(from, mover);
+    place_cell(to, target);
     return attacked;
 }
 

@@ -6,6 +6,7 @@ namespace core {
 
 GnuRandom book_random;
 ZobristKeys zobrist;
+KeyBasis key_basis{};
 
 // glibc's TYPE_3 generator: a lagged Fibonacci sequence r[i] = r[i-3] + r[i-31]
 // over 34 seeded words, with the first 310 results thrown away and each
@@ -52,13 +53,15 @@ void init_zobrist_keys() {
 
 uint64_t compute_hash() {
     uint64_t key = 0;
-    for (int sq = 0; sq < 64; ++sq) {
-        const BoardCell cell = board[sq];
-        if (cell.color != NO_COLOR) key ^= zobrist.piece[cell.kind - 1][cell.color][sq];
-    }
+    for (int sq = 0; sq < 64; ++sq) key ^= cell_key(board[sq], sq);
     key ^= zobrist.castle[castle_rights & 15] ^ zobrist.en_passant[ep_square];
     if (side_to_move == BLACK) key ^= zobrist.side;
     return key;
+}
+
+void refresh_key() {
+    hash_key = compute_hash();
+    note_fresh_key();
 }
 
 }  // namespace core

@@ -1,8 +1,9 @@
 // Making and taking back half-moves, and the game-end rules built on them.
 //
-// apply_move pushes one undo record per move it keeps and recomputes the key
-// from the whole board; retract_move pops one and restores everything from
-// it. Neither goes below history_floor, the first record of the current
+// apply_move pushes one undo record per move it keeps and updates the key by
+// what the move changes (in full from the board when the old key is not
+// known to be exact, see core/hash.h); retract_move pops one and restores
+// everything from it. Neither goes below history_floor, the first record of the current
 // history, nor past the undo stack.
 #pragma once
 

@@ -4,7 +4,16 @@
 
 namespace core {
 
-std::array<BoardCell, 64> board;
+namespace detail {
+constinit std::array<BoardCell, 64> board_cells = [] {
+    std::array<BoardCell, 64> cells{};
+    cells.fill(EMPTY_CELL);
+    return cells;
+}();
+}  // namespace detail
+std::array<uint64_t, 3> color_squares = {0, 0, ~uint64_t(0)};
+std::array<uint64_t, 8> kind_squares = {~uint64_t(0), 0, 0, 0, 0, 0, 0, 0};
+uint32_t board_edits = 0;
 int side_to_move = WHITE;
 int opponent = BLACK;
 int castle_rights = 15;
@@ -26,24 +35,22 @@ char piece_char(BoardCell cell) {
     return c;
 }
 
-int find_king(int color) {
-    for (int sq = 0; sq < 64; ++sq)
-        if (board[sq].kind == KING && board[sq].color == color) return sq;
-    return NO_SQUARE;
-}
-
 void setup_initial_position() {
     for (int f = 0; f < 8; ++f) {
-        board[f] = {int8_t(BACK_RANK[f]), WHITE};
-        board[8 + f] = {PAWN, WHITE};
-        for (int r = 2; r <= 5; ++r) board[r * 8 + f] = EMPTY_CELL;
-        board[48 + f] = {PAWN, BLACK};
-        board[56 + f] = {int8_t(BACK_RANK[f]), BLACK};
+        put_cell(f, {int8_t(BACK_RANK[f]), WHITE});
+        put_cell(8 + f, {PAWN, WHITE});
+        for (int r = 2; r <= 5; ++r) put_cell(r * 8 + f, EMPTY_CELL);
+        put_cell(48 + f, {PAWN, BLACK});
+        put_cell(56 + f, {int8_t(BACK_RANK[f]), BLACK});
     }
 }
 
+void put_board(const std::array<BoardCell, 64>& cells) {
+    for (int sq = 0; sq < 64; ++sq) put_cell(sq, cells[sq]);
+}
+
 void clear_board() {
-    for (BoardCell& cell : board) cell = EMPTY_CELL;
+    for (int sq = 0; sq < 64; ++sq) put_cell(sq, EMPTY_CELL);
 }
 
 void reset_position() {
@@ -56,7 +63,7 @@ void reset_position() {
     castle_rights = 15;
     ep_square = NO_SQUARE;
     fifty_clock = 0;
-    hash_key = compute_hash();
+    refresh_key();
 }
 
 void load_bench_position() {
@@ -73,7 +80,7 @@ void load_bench_position() {
         {41, PAWN, BLACK},   {44, PAWN, BLACK},   {26, PAWN, BLACK},
     };
     clear_board();
-    for (const Piece& p : pieces) board[p.sq] = {int8_t(p.kind), int8_t(p.color)};
+    for (const Piece& p : pieces) put_cell(p.sq, {int8_t(p.kind), int8_t(p.color)});
     side_to_move = WHITE;
     opponent = BLACK;
     castle_rights = 0;
@@ -82,7 +89,7 @@ void load_bench_position() {
     search_ply = 0;
     game_ply = 20;  // no undo records behind it
     history_floor = game_ply;
-    hash_key = compute_hash();
+    refresh_key();
 }
 
 bool edit_square(std::string_view text) {
@@ -95,7 +102,7 @@ bool edit_square(std::string_view text) {
     }
     const int kind = kind_of_letter(char(letter));
     if (kind == EMPTY || text.size() < 4 || !names_square(text[2], text[3])) return false;
-    board[square_from_text(text[2], text[3])] = {int8_t(kind), int8_t(color)};
+    put_cell(square_from_text(text[2], text[3]), {int8_t(kind), int8_t(color)});
     return true;
 }
 
@@ -103,6 +110,13 @@ bool position_is_consistent() {
     for (const BoardCell& cell : board) {
         if (cell.color < WHITE || cell.color > NO_COLOR || cell.kind < EMPTY || cell.kind > KING) return false;
         if ((cell.kind == EMPTY) != (cell.color == NO_COLOR)) return false;
+    }
+    for (int sq = 0; sq < 64; ++sq) {
+        const uint64_t bit = uint64_t(1) << sq;
+        for (int c = WHITE; c <= NO_COLOR; ++c)
+            if (((color_squares[c] & bit) != 0) != (board[sq].color == c)) return false;
+        for (int k = EMPTY; k <= KING; ++k)
+            if (((kind_squares[k] & bit) != 0) != (board[sq].kind == k)) return false;
     }
     if (side_to_move != WHITE && side_to_move != BLACK) return false;
     if (opponent != other(side_to_move)) return false;

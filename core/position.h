@@ -1,6 +1,8 @@
 // The one position of the process and the set-ups that write it from scratch.
 //
-// Every field is a global of its own. `game_ply` indexes the next free undo
+// Every field is a global of its own. The board is written only through
+// place_cell/put_cell, which keep the bitboards beside it equal to it:
+// readers see `board` as const. `game_ply` indexes the next free undo
 // record; records below `history_floor` were not written by any move of the
 // current history (a FEN load or the benchmark set-up starts above 0), so
 // take-backs and the repetition scan stop there.
@@ -23,7 +25,19 @@ constexpr int MAX_PLY = 128;
 constexpr int MAX_SEARCH_DEPTH = 64;
 constexpr int UNDO_CAPACITY = GAME_PLY_LIMIT + MAX_PLY;
 
-extern std::array<BoardCell, 64> board;
+namespace detail {
+extern std::array<BoardCell, 64> board_cells;  // written by place_cell only
+}
+inline constexpr const std::array<BoardCell, 64>& board = detail::board_cells;
+
+// The board as sets of squares, bit sq for square sq. Colour NO_COLOR and
+// kind EMPTY both hold the empty squares, so that a cell's two entries can
+// always be toggled without a test. Kinds index with & 7.
+extern std::array<uint64_t, 3> color_squares;
+extern std::array<uint64_t, 8> kind_squares;
+// Edits of the board from outside make/retract (put_cell), counted so that
+// a key made before an edit is never taken for the key of the edited board.
+extern uint32_t board_edits;
 extern int side_to_move;
 extern int opponent;  // always other(side_to_move)
 extern int castle_rights;
@@ -66,10 +80,32 @@ constexpr std::array<int, 64> MIRROR_SQUARE = [] {
 }();
 
 inline bool cell_empty(int sq) { return board[sq].color == NO_COLOR; }
+
+// Writes one cell and its bitboard bits. Make and retract use it; set-ups
+// and edits use put_cell.
+inline void place_cell(int sq, BoardCell cell) {
+    const BoardCell old = detail::board_cells[sq];
+    const uint64_t bit = uint64_t(1) << sq;
+    color_squares[old.color] ^= bit;
+    kind_squares[old.kind & 7] ^= bit;
+    color_squares[cell.color] ^= bit;
+    kind_squares[cell.kind & 7] ^= bit;
+    detail::board_cells[sq] = cell;
+}
+// An edit of the board: the key is no longer known to match it.
+inline void put_cell(int sq, BoardCell cell) {
+    place_cell(sq, cell);
+    ++board_edits;
+}
+// Every cell at once, as an edit.
+void put_board(const std::array<BoardCell, 64>& cells);
 char piece_char(BoardCell cell);  // '.', 'P', 'n', ...
 // The first king of that colour in square order; NO_SQUARE when there is
 // none (edited boards and FEN text may have none, or more than one).
-int find_king(int color);
+inline int find_king(int color) {
+    const uint64_t kings = kind_squares[KING] & color_squares[color];
+    return kings ? __builtin_ctzll(kings) : int(NO_SQUARE);
+}
 
 void setup_initial_position();
 void clear_board();

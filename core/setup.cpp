@@ -11,7 +11,7 @@ SavedPosition save_position() {
 }
 
 void restore_position(const SavedPosition& saved) {
-    board = saved.board;
+    put_board(saved.board);
     side_to_move = saved.side_to_move;
     opponent = saved.opponent;
     castle_rights = saved.castle_rights;

@@ -137,7 +137,7 @@ void enter_edit_mode() {
 void leave_edit_mode() {
     editor.active = false;
     const SavedPosition before = save_position();
-    board = editor.board;
+    put_board(editor.board);
     castle_rights = castle_rights_from_placement();
     ep_square = NO_SQUARE;
     fifty_clock = 0;

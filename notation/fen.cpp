@@ -36,8 +36,8 @@ bool read_placement(util::TextCursor& in) {
             const int kind = kind_of_letter(char(std::toupper(static_cast<unsigned char>(c))));
             // A character that names no piece leaves its square empty.
             if (kind != EMPTY)
-                board[rank * 8 + file] = {int8_t(kind),
-                                          int8_t(std::islower(static_cast<unsigned char>(c)) ? BLACK : WHITE)};
+                put_cell(rank * 8 + file,
+                         {int8_t(kind), int8_t(std::islower(static_cast<unsigned char>(c)) ? BLACK : WHITE)});
             ++file;
         }
         if (rank < 0 || file > 8) return false;

@@ -323,7 +323,7 @@ TEST(SquareAttacked, AgreesWithTheAttackersOwnWalksOnRandomBoards) {
         const int pieces = 2 + int(rng() % 30);
         for (int n = 0; n < pieces; ++n) {
             const int sq = int(rng() % 64);
-            board[sq] = {int8_t(PAWN + rng() % 6), int8_t(rng() % 2)};
+            put_cell(sq, {int8_t(PAWN + rng() % 6), int8_t(rng() % 2)});
         }
         for (int sq = 0; sq < 64; ++sq)
             for (int color : {WHITE, BLACK})

@@ -107,7 +107,7 @@ TEST(Evaluation, RookAndQueenSquaresOnlyCountInTheEndgame) {
     ASSERT_EQ(notation::parse_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNB1KBNR w KQkq - 0 1"), 1);
     edit_square("Q@d4");
     const int with_queen_d4 = eval::evaluate_position();
-    board[27] = EMPTY_CELL;
+    put_cell(27, EMPTY_CELL);
     edit_square("Q@h5");
     EXPECT_EQ(eval::evaluate_position(), with_queen_d4);
     // Endgame: a rook next to the enemy king attacks its neighbours.

@@ -5,6 +5,7 @@
 #include "frontends/game.h"
 #include "core/hash.h"
 #include "core/makemove.h"
+#include "core/movegen.h"
 #include "notation/movetext.h"
 #include "core/position.h"
 
@@ -48,5 +49,76 @@ TEST(Zobrist, SideAndCastleTermsCompose) {
     opponent = BLACK;
     castle_rights = 5;
     EXPECT_EQ(compute_hash() ^ white, zobrist.castle[15] ^ zobrist.castle[5]);
+    frontends::new_game();
+}
+
+// The key is carried from move to move; every write to the position that is
+// not a move must make the next move compute it in full. Each edit below is
+// made with the key left as it was, between moves and between a move and
+// its take-back; after every move the key must equal the full computation,
+// and a take-back must give back the key the position had before the move.
+TEST(Zobrist, KeyStaysExactAcrossEditsThatLeaveItStale) {
+    struct Edit {
+        const char* name;
+        void (*apply)();
+    };
+    const Edit edits[] = {
+        {"board edit", [] { ASSERT_EQ(edit_square("N@d4"), 1); }},
+        {"cell emptied", [] { put_cell(9, EMPTY_CELL); }},
+        {"side changed", [] {
+             side_to_move ^= 1;
+             opponent ^= 1;
+         }},
+        {"castle rights dropped", [] { castle_rights = 0; }},
+        {"en-passant square set", [] { ep_square = 44; }},
+        {"key overwritten", [] { hash_key = 12345; }},
+        {"key recomputed", [] { hash_key = compute_hash(); }},
+        {"cell emptied, key refreshed", [] {
+             put_cell(9, EMPTY_CELL);
+             refresh_key();
+         }},
+    };
+    const char* moves[] = {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "g8f6"};
+    for (const Edit& edit : edits) {
+        for (int at = 0; at <= 4; ++at) {
+            for (bool inside : {false, true}) {
+                frontends::new_game();
+                for (int i = 0; i < at; ++i) ASSERT_TRUE(apply_move(find_coordinate_move(moves[i])));
+                const uint64_t before = hash_key;
+                const MoveWord m = find_coordinate_move(moves[at]);
+                ASSERT_NE(m, 0u);
+                if (inside) {
+                    // Edited between the move and its take-back.
+                    ASSERT_TRUE(apply_move(m));
+                    edit.apply();
+                    retract_move();
+                    EXPECT_EQ(hash_key, before) << edit.name;
+                } else {
+                    edit.apply();
+                }
+                // Every legal move now, and one more ply below each.
+                search_ply = 0;
+                generate_moves();
+                for (int i = ply_list_start[0]; i < ply_list_end[0]; ++i) {
+                    const uint64_t key = hash_key;
+                    if (!apply_move(move_stack[i].move)) {
+                        EXPECT_EQ(hash_key, key);
+                        continue;
+                    }
+                    EXPECT_EQ(hash_key, compute_hash()) << edit.name << " " << move_to_text(move_stack[i].move);
+                    generate_moves();
+                    const int p = search_ply;
+                    for (int j = ply_list_start[p]; j < ply_list_end[p]; ++j) {
+                        if (!apply_move(move_stack[j].move)) continue;
+                        EXPECT_EQ(hash_key, compute_hash()) << edit.name;
+                        retract_move();
+                    }
+                    retract_move();
+                    EXPECT_EQ(hash_key, key) << edit.name;
+                }
+                search_ply = 0;
+            }
+        }
+    }
     frontends::new_game();
 }

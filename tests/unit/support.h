@@ -37,7 +37,7 @@ inline void place(const std::string& pieces, int side = core::WHITE, int rights 
         const char c = w[0];
         const int color = (c >= 'a' && c <= 'z') ? BLACK : WHITE;
         const int kind = int(PIECE_LETTERS.find(char(c & ~32)));
-        board[sq(w.substr(1))] = {int8_t(kind), int8_t(color)};
+        put_cell(sq(w.substr(1)), {int8_t(kind), int8_t(color)});
     }
     side_to_move = side;
     opponent = other(side);
