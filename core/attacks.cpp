@@ -5,6 +5,11 @@
 namespace core {
 
 RayTable ray_table;
+SquareSets knight_reach;
+SquareSets king_reach;
+std::array<SquareSets, 2> pawn_attackers;
+std::array<SquareSets, 8> ray_squares;
+SquareSets straight_lines, diagonal_lines;
 
 namespace {
 
@@ -66,37 +71,52 @@ void build_ray_tables() {
             }
         }
     }
-}
-
-// Whether some piece of by_color on square i would reach `square` by its ray
-// walk (or pawn diagonal) is asked from the target's side: walk every ray out
-// of `square` to its first occupied square and look at what stands there.
-// Rays are symmetric, so this finds exactly the pieces whose own walk would
-// reach `square`, whatever stands on `square` itself.
-bool square_attacked(int square, int by_color) {
-    const auto& queen_rays = ray_table[QUEEN - KNIGHT][square];
-    for (int d = 0; d < 8; ++d) {
-        for (int8_t t : queen_rays[d]) {
-            if (t == OFF_BOARD) break;
-            const BoardCell cell = board[t];
-            if (cell.color == NO_COLOR) continue;
-            if (cell.color == by_color) {
-                const bool straight = d < 4;  // east, west, north, south
-                if (cell.kind == QUEEN || cell.kind == (straight ? ROOK : BISHOP)) return 1;
-                if (cell.kind == KING && t == queen_rays[d][0]) return 1;
-            }
-            break;
+    for (int sq = 0; sq < 64; ++sq) {
+        knight_reach[sq] = king_reach[sq] = straight_lines[sq] = diagonal_lines[sq] = 0;
+        for (int d = 0; d < 8; ++d) {
+            const int n = ray_table[KNIGHT - KNIGHT][sq][d][0];
+            const int k = ray_table[KING - KNIGHT][sq][d][0];
+            if (n != OFF_BOARD) knight_reach[sq] |= uint64_t(1) << n;
+            if (k != OFF_BOARD) king_reach[sq] |= uint64_t(1) << k;
+            ray_squares[d][sq] = 0;
+            for (int8_t t : ray_table[QUEEN - KNIGHT][sq][d])
+                if (t != OFF_BOARD) ray_squares[d][sq] |= uint64_t(1) << t;
+            (d < 4 ? straight_lines : diagonal_lines)[sq] |= ray_squares[d][sq];
+        }
+        for (int color : {WHITE, BLACK}) {
+            pawn_attackers[color][sq] = 0;
+            for (int i = 0; i < 64; ++i)
+                if (pawn_attacks(i, color, sq)) pawn_attackers[color][sq] |= uint64_t(1) << i;
         }
     }
-    for (const auto& ray : ray_table[KNIGHT - KNIGHT][square]) {
-        const int t = ray[0];
-        if (t != OFF_BOARD && board[t].kind == KNIGHT && board[t].color == by_color) return 1;
+}
+
+// Whether some piece of by_color would reach `square` by its ray walk (or
+// pawn diagonal) is asked from the target's side: the first occupied square
+// on each ray out of `square` is looked at, whatever stands on `square`
+// itself. Rays are symmetric, so this finds exactly the pieces whose own walk
+// would reach `square`.
+bool square_attacked(int square, int by_color) {
+    const uint64_t by = color_squares[by_color];
+    if (knight_reach[square] & kind_squares[KNIGHT] & by) return true;
+    if (pawn_attackers[by_color][square] & kind_squares[PAWN] & by) return true;
+    if (king_reach[square] & kind_squares[KING] & by) return true;
+    const uint64_t occupied = ~color_squares[NO_COLOR];
+    const uint64_t straight = (kind_squares[ROOK] | kind_squares[QUEEN]) & by;
+    if (straight & straight_lines[square]) {
+        for (int d = 0; d < 4; ++d) {
+            const int b = first_blocker(d, square, occupied);
+            if (b != NO_SQUARE && (straight >> b & 1)) return true;
+        }
     }
-    for (int i : {square - 7, square - 9, square + 7, square + 9}) {
-        if (i < 0 || i > 63 || board[i].kind != PAWN || board[i].color != by_color) continue;
-        if (pawn_attacks(i, by_color, square)) return 1;
+    const uint64_t diagonal = (kind_squares[BISHOP] | kind_squares[QUEEN]) & by;
+    if (diagonal & diagonal_lines[square]) {
+        for (int d = 4; d < 8; ++d) {
+            const int b = first_blocker(d, square, occupied);
+            if (b != NO_SQUARE && (diagonal >> b & 1)) return true;
+        }
     }
-    return 0;
+    return false;
 }
 
 bool side_in_check(int color) {

@@ -15,6 +15,26 @@ namespace core {
 using RayTable = std::array<std::array<std::array<std::array<int8_t, 7>, 8>, 64>, 5>;
 extern RayTable ray_table;
 
+// The same geometry as sets of squares, built from the rays:
+// the squares a knight or a king on sq reaches; the squares from which a
+// pawn of `color` attacks sq; and the squares of each queen ray out of sq in
+// the ray table's direction order (east, west, north, south, north-east,
+// north-west, south-west, south-east), sq itself excluded.
+using SquareSets = std::array<uint64_t, 64>;
+extern SquareSets knight_reach;
+extern SquareSets king_reach;
+extern std::array<SquareSets, 2> pawn_attackers;   // [color][target]
+extern std::array<SquareSets, 8> ray_squares;      // [direction][square]
+extern SquareSets straight_lines, diagonal_lines;  // union of the four rays of each kind
+
+// The first occupied square on ray d out of sq, or NO_SQUARE. Rays 0, 2, 4
+// and 5 run towards higher squares, the others towards lower ones.
+inline int first_blocker(int d, int sq, uint64_t occupied) {
+    const uint64_t on_ray = ray_squares[d][sq] & occupied;
+    if (on_ray == 0) return NO_SQUARE;
+    return (d == 0 || d == 2 || d == 4 || d == 5) ? __builtin_ctzll(on_ray) : 63 - __builtin_clzll(on_ray);
+}
+
 // Directions per kind, indexed by PieceKind.
 constexpr std::array<int8_t, 7> RAY_DIRECTIONS = {0, 0, 8, 4, 4, 8, 8};
 

@@ -16,9 +16,6 @@ namespace {
 
 int list_ply() { return search_ply < 0 ? 0 : (search_ply > MAX_PLY - 1 ? MAX_PLY - 1 : search_ply); }
 
-// A pawn on its own last rank (only from edits or FEN text) has nowhere to go.
-bool pawn_can_move(int sq, int color) { return color == WHITE ? sq < 56 : sq >= 8; }
-
 // En-passant captures onto ep_square, trusted only on the rank a double push
 // leaves it on.
 void add_en_passant() {
@@ -54,23 +51,60 @@ void add_pawn_captures(int i) {
     }
 }
 
+// Pawns of the side to move that have a square ahead on the board: a pawn
+// on its own last rank (only from edits or FEN text) has nowhere to go.
+uint64_t movable_pawns() {
+    constexpr uint64_t BELOW_RANK_8 = ~uint64_t(0) >> 8, ABOVE_RANK_1 = ~uint64_t(0) << 8;
+    return kind_squares[PAWN] & color_squares[side_to_move] & (side_to_move == WHITE ? BELOW_RANK_8 : ABOVE_RANK_1);
+}
+
+// Pieces other than pawns of the side to move, by ascending square.
+uint64_t ray_pieces() { return color_squares[side_to_move] & ~(kind_squares[EMPTY] | kind_squares[PAWN]); }
+
 // Every ray of every piece of the side to move, by ascending square and in
-// table order, outwards: the quiet moves to empty squares (when wanted),
-// then at most one capture.
-void add_piece_rays(bool with_quiet) {
-    for (int s = 0; s < 64; ++s) {
-        const BoardCell piece = board[s];
-        if (piece.kind <= PAWN || piece.color != side_to_move) continue;
-        const auto& rays = ray_table[piece.kind - KNIGHT][s];
-        for (int d = 0; d < RAY_DIRECTIONS[piece.kind]; ++d) {
+// table order, outwards: the quiet moves to empty squares, then at most one
+// capture.
+void add_piece_rays() {
+    for (uint64_t pieces = ray_pieces(); pieces; pieces &= pieces - 1) {
+        const int s = __builtin_ctzll(pieces);
+        const int kind = board[s].kind;
+        const auto& rays = ray_table[kind - KNIGHT][s];
+        for (int d = 0; d < RAY_DIRECTIONS[kind]; ++d) {
             for (int8_t t : rays[d]) {
                 if (t == OFF_BOARD || board[t].color == side_to_move) break;
                 if (board[t].color == opponent) {
                     add_move(s, t, MOVE_CAPTURE);
                     break;
                 }
-                if (with_quiet) add_move(s, t, 0);
+                add_move(s, t, 0);
             }
+        }
+    }
+}
+
+// The captures of add_piece_rays alone, in the same order: a slider's ray
+// ends at its first occupied square, found from the bitboards.
+void add_piece_captures() {
+    const uint64_t occupied = ~color_squares[NO_COLOR];
+    const uint64_t targets = color_squares[opponent];
+    for (uint64_t pieces = ray_pieces(); pieces; pieces &= pieces - 1) {
+        const int s = __builtin_ctzll(pieces);
+        const int kind = board[s].kind;
+        if (kind == KNIGHT || kind == KING) {
+            if ((kind == KNIGHT ? knight_reach[s] : king_reach[s]) & targets) {
+                const auto& rays = ray_table[kind - KNIGHT][s];
+                for (int d = 0; d < 8; ++d) {
+                    const int t = rays[d][0];
+                    if (t != OFF_BOARD && (targets >> t & 1)) add_move(s, t, MOVE_CAPTURE);
+                }
+            }
+            continue;
+        }
+        // Rook rays are the queen's first four, bishop rays its last four.
+        const int first = kind == BISHOP ? 4 : 0;
+        for (int d = 0; d < RAY_DIRECTIONS[kind]; ++d) {
+            const int b = first_blocker(first + d, s, occupied);
+            if (b != NO_SQUARE && (targets >> b & 1)) add_move(s, b, MOVE_CAPTURE);
         }
     }
 }
@@ -107,8 +141,8 @@ void add_move(int from, int to, int flags) {
 }
 
 void generate_pawn_moves() {
-    for (int i = 0; i < 64; ++i) {
-        if (board[i].kind != PAWN || board[i].color != side_to_move || !pawn_can_move(i, side_to_move)) continue;
+    for (uint64_t pawns = movable_pawns(); pawns; pawns &= pawns - 1) {
+        const int i = __builtin_ctzll(pawns);
         add_pawn_captures(i);
         const int forward = side_to_move == WHITE ? 8 : -8;
         if (board[i + forward].color != NO_COLOR) continue;
@@ -121,7 +155,7 @@ void generate_pawn_moves() {
 }
 
 void generate_piece_moves() {
-    add_piece_rays(true);
+    add_piece_rays();
     if (side_to_move == WHITE) {
         if (castle_rights & CASTLE_WK) add_move(4, 6, MOVE_CASTLE);
         if (castle_rights & CASTLE_WQ) add_move(4, 2, MOVE_CASTLE);
@@ -140,10 +174,8 @@ void generate_moves() {
 
 void generate_captures() {
     begin_list();
-    for (int i = 0; i < 64; ++i)
-        if (board[i].kind == PAWN && board[i].color == side_to_move && pawn_can_move(i, side_to_move))
-            add_pawn_captures(i);
-    add_piece_rays(false);
+    for (uint64_t pawns = movable_pawns(); pawns; pawns &= pawns - 1) add_pawn_captures(__builtin_ctzll(pawns));
+    add_piece_captures();
     add_en_passant();
     end_list();
 }
