@@ -13,6 +13,7 @@ constinit std::array<BoardCell, 64> board_cells = [] {
 }  // namespace detail
 std::array<uint64_t, 3> color_squares = {0, 0, ~uint64_t(0)};
 std::array<uint64_t, 8> kind_squares = {~uint64_t(0), 0, 0, 0, 0, 0, 0, 0};
+std::array<std::array<int, 8>, 3> piece_counts = {{{}, {}, {64, 0, 0, 0, 0, 0, 0, 0}}};
 uint32_t board_edits = 0;
 int side_to_move = WHITE;
 int opponent = BLACK;
@@ -117,6 +118,13 @@ bool position_is_consistent() {
             if (((color_squares[c] & bit) != 0) != (board[sq].color == c)) return false;
         for (int k = EMPTY; k <= KING; ++k)
             if (((kind_squares[k] & bit) != 0) != (board[sq].kind == k)) return false;
+    }
+    for (int c = WHITE; c <= NO_COLOR; ++c) {
+        for (int k = EMPTY; k <= KING; ++k) {
+            int n = 0;
+            for (const BoardCell& cell : board) n += cell.color == c && cell.kind == k;
+            if (n != piece_counts[c][k]) return false;
+        }
     }
     if (side_to_move != WHITE && side_to_move != BLACK) return false;
     if (opponent != other(side_to_move)) return false;

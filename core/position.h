@@ -35,6 +35,8 @@ inline constexpr const std::array<BoardCell, 64>& board = detail::board_cells;
 // always be toggled without a test. Kinds index with & 7.
 extern std::array<uint64_t, 3> color_squares;
 extern std::array<uint64_t, 8> kind_squares;
+// Cells by colour and kind (& 7), the same count the bitboards hold.
+extern std::array<std::array<int, 8>, 3> piece_counts;
 // Edits of the board from outside make/retract (put_cell), counted so that
 // a key made before an edit is never taken for the key of the edited board.
 extern uint32_t board_edits;
@@ -88,8 +90,10 @@ inline void place_cell(int sq, BoardCell cell) {
     const uint64_t bit = uint64_t(1) << sq;
     color_squares[old.color] ^= bit;
     kind_squares[old.kind & 7] ^= bit;
+    --piece_counts[old.color][old.kind & 7];
     color_squares[cell.color] ^= bit;
     kind_squares[cell.kind & 7] ^= bit;
+    ++piece_counts[cell.color][cell.kind & 7];
     detail::board_cells[sq] = cell;
 }
 // An edit of the board: the key is no longer known to match it.

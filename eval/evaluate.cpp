@@ -39,6 +39,30 @@ constexpr Table KING_ENDGAME_BONUS = {
     17,  15, 7, 0,  0,  5,  7,  10,  10, 7, 5, 0,  -10, 0,  0,  0,  0,  0, 0,  -10,
 };
 
+// Pawn-structure terms of recent pawn formations, one slot per hash of the
+// two colours' pawn squares. The formation alone decides the term, and it
+// changes at few moves of a search. A slot of zeros is the formation
+// without pawns, whose terms are 0: the empty cache is already right.
+struct PawnFormation {
+    uint64_t white, black;
+    std::array<int, 2> score;
+};
+std::array<PawnFormation, 4096> pawn_formations;
+
+const std::array<int, 2>& pawn_terms() {
+    using namespace core;
+    const uint64_t white = kind_squares[PAWN] & color_squares[WHITE];
+    const uint64_t black = kind_squares[PAWN] & color_squares[BLACK];
+    PawnFormation& f = pawn_formations[((white * 0x9E3779B97F4A7C15ULL) ^ (black * 0xC2B2AE3D27D4EB4FULL)) >> 52];
+    if (f.white != white || f.black != black) {
+        clear_pawn_tables();
+        for (uint64_t b = white; b; b &= b - 1) note_pawn(__builtin_ctzll(b), WHITE);
+        for (uint64_t b = black; b; b &= b - 1) note_pawn(__builtin_ctzll(b), BLACK);
+        f = {white, black, {pawn_structure_score(WHITE), pawn_structure_score(BLACK)}};
+    }
+    return f.score;
+}
+
 // Working values of the last call.
 std::array<int, 2> material_sum;
 std::array<int, 2> placement_sum;
@@ -49,41 +73,44 @@ int endgame;
 
 int evaluate_position() {
     using namespace core;
-    // One pass over the board gathers material, the placement of every piece
-    // but the kings, the pawn tables, and each king's entry in both tables;
-    // the phase, known only once all material is counted, then picks the
-    // king table.
-    material_sum = {0, 0};
-    placement_sum = {0, 0};
+    // Material from the piece counts, placement from the bitboards colour by
+    // colour and kind by kind; each king's entry in both tables, since the
+    // phase, known only once all material is counted, picks the king table.
     std::array<int, 2> king_middlegame = {0, 0};
     std::array<int, 2> king_endgame = {0, 0};
-    clear_pawn_tables();
-    for (int s = 0; s < 64; ++s) {
-        const BoardCell cell = board[s];
-        if (cell.kind == EMPTY) continue;
-        const int c = cell.color;
-        const int i = c == WHITE ? MIRROR_SQUARE[s] : s;
-        material_sum[c] += PIECE_VALUE[cell.kind];
-        switch (cell.kind) {
-            case PAWN:
-                placement_sum[c] += PAWN_SQUARE_BONUS[i];
-                note_pawn(s, c);
-                break;
-            case KNIGHT: placement_sum[c] += KNIGHT_SQUARE_BONUS[i]; break;
-            case BISHOP: placement_sum[c] += BISHOP_SQUARE_BONUS[i]; break;
-            case KING:
-                king_middlegame[c] += KING_MIDDLEGAME_BONUS[i];
-                king_endgame[c] += KING_ENDGAME_BONUS[i];
-                break;
-            default: break;  // rooks and queens have no table
+    for (int c = WHITE; c <= BLACK; ++c) {
+        const uint64_t own = color_squares[c];
+        int material = 0;
+        for (int kind = PAWN; kind <= QUEEN; ++kind) material += PIECE_VALUE[kind] * piece_counts[c][kind];
+        material_sum[c] = material;
+        int placement = 0;
+        for (uint64_t b = kind_squares[PAWN] & own; b; b &= b - 1) {
+            const int s = __builtin_ctzll(b);
+            placement += PAWN_SQUARE_BONUS[c == WHITE ? MIRROR_SQUARE[s] : s];
+        }
+        for (uint64_t b = kind_squares[KNIGHT] & own; b; b &= b - 1) {
+            const int s = __builtin_ctzll(b);
+            placement += KNIGHT_SQUARE_BONUS[c == WHITE ? MIRROR_SQUARE[s] : s];
+        }
+        for (uint64_t b = kind_squares[BISHOP] & own; b; b &= b - 1) {
+            const int s = __builtin_ctzll(b);
+            placement += BISHOP_SQUARE_BONUS[c == WHITE ? MIRROR_SQUARE[s] : s];
+        }
+        placement_sum[c] = placement;  // rooks and queens have no table
+        for (uint64_t b = kind_squares[KING] & own; b; b &= b - 1) {
+            const int s = __builtin_ctzll(b);
+            const int i = c == WHITE ? MIRROR_SQUARE[s] : s;
+            king_middlegame[c] += KING_MIDDLEGAME_BONUS[i];
+            king_endgame[c] += KING_ENDGAME_BONUS[i];
         }
     }
     side_total = material_sum;
     endgame = (material_sum[WHITE] > ENDGAME_MATERIAL_LIMIT && material_sum[BLACK] > ENDGAME_MATERIAL_LIMIT) ? 0 : 1;
     for (int c = 0; c < 2; ++c) placement_sum[c] += endgame ? king_endgame[c] : king_middlegame[c];
 
-    placement_sum[WHITE] += pawn_structure_score(WHITE);
-    placement_sum[BLACK] += pawn_structure_score(BLACK);
+    const std::array<int, 2>& pawns = pawn_terms();
+    placement_sum[WHITE] += pawns[WHITE];
+    placement_sum[BLACK] += pawns[BLACK];
     side_total[WHITE] += placement_sum[WHITE];
     side_total[BLACK] += placement_sum[BLACK];
     if (endgame) {

@@ -17,8 +17,9 @@ extern std::array<std::array<int, 10>, 2> pawn_file_count;
 extern std::array<std::array<int, 10>, 2> pawn_file_rank;
 
 void scan_pawns();
-// The two halves of scan_pawns, for the evaluation's single board pass:
-// empty tables, then one call per pawn in ascending square order.
+// The two halves of scan_pawns: empty tables, then one call per pawn in
+// ascending square order (per colour). The evaluation fills the tables only
+// for a pawn formation it has not scored recently.
 void clear_pawn_tables();
 inline void note_pawn(int square, int color) {
     const int i = square % 8 + 1;
