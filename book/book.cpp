@@ -45,19 +45,19 @@ int book_file_entry_count(const char* name) {
     return count > INT_MAX ? INT_MAX : int(count);
 }
 
-void book_allocate(const char* name) {
+bool book_allocate(const char* name) {
     book_size = book_file_entry_count(name);
     book_megabytes = float(double(book_size) * 16.0 / 1000000.0);
     // Room for at least one entry: the load always writes a zero key first.
     book_table_entries = book_size > 0 ? book_size : 1;
     book_table = static_cast<BookEntry*>(std::calloc(size_t(book_table_entries), sizeof(BookEntry)));
     if (book_table == nullptr || book_size == INT_MAX) {
+        std::free(book_table);
+        book_table = nullptr;
         book_table_entries = 0;
-        std::printf("Opening book memory allocation failed!!!\n");
-        std::exit(1);
+        return false;
     }
-    std::printf("Openning book memory allocated.\n");
-    std::printf("Book size: %d\tBook memory footprint: %.2f MB\n", book_size, double(book_megabytes));
+    return true;
 }
 
 int book_load(const char* name) {

@@ -25,8 +25,9 @@ extern int book_table_entries;  // entries allocated: at least one
 extern float book_megabytes;
 
 int book_file_entry_count(const char* name);
-// A table for the records of the book file `name` (at least one entry).
-void book_allocate(const char* name);
+// A table for the records of the book file `name` (at least one entry);
+// false, and no table, when it cannot be allocated. Prints nothing.
+bool book_allocate(const char* name);
 int book_load(const char* name);
 core::MoveWord book_pick_move();
 void book_free();

@@ -1,6 +1,5 @@
 #include "frontends/console.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +23,7 @@
 #include "search/search.h"
 #include "search/tt.h"
 #include "util/clock.h"
+#include "util/text.h"
 
 namespace frontends {
 
@@ -68,14 +68,7 @@ void print_help() {
 }
 
 // A whole number as "%d" reads it: false when the word does not start with one.
-bool parse_number(const std::string& word, long long& out) {
-    errno = 0;
-    char* end = nullptr;
-    const long long v = std::strtoll(word.c_str(), &end, 10);
-    if (end == word.c_str()) return false;
-    out = v;
-    return true;
-}
+bool parse_number(const std::string& word, long long& out) { return util::TextCursor{word}.number(out); }
 
 // "st N": N seconds a move, no depth limit to speak of.
 void cmd_st() {
@@ -171,11 +164,11 @@ const search::SearchOutput CONSOLE_OUTPUT{print_book_probe, print_iteration_head
 void start_up() {
     std::printf("\nSORRELGRANGE\n------------\nVersion %s\n%s Build\n\nType help for commands\n\n", VERSION,
                 BUILD_DATE);
-    frontends::load_settings(frontends::SETTINGS_FILE_NAME);
+    load_settings(SETTINGS_FILE_NAME);
     std::atexit(search::tt_free);
     std::atexit(book::book_free);
     if (!allocate_table()) std::exit(1);
-    book::book_allocate(book_file_name);
+    if (!allocate_book(book_file_name)) std::exit(1);
     side_to_move = WHITE;
     opponent = BLACK;
     ep_square = NO_SQUARE;

@@ -1,7 +1,6 @@
 #include "frontends/diagnostics.h"
 
 #include <array>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "book/book.h"
 #include "core/position.h"
 #include "notation/fen.h"
 #include "notation/movetext.h"
@@ -19,6 +20,16 @@ bool allocate_table() {
     }
     std::printf("Transposition table memory allocated.\n");
     std::printf("Table size: %d\tTable memory footprint: %d MB\n", search::tt_entry_count, search::tt_megabytes);
+    return true;
+}
+
+bool allocate_book(const char* name) {
+    if (!book::book_allocate(name)) {
+        std::printf("Opening book memory allocation failed!!!\n");
+        return false;
+    }
+    std::printf("Openning book memory allocated.\n");
+    std::printf("Book size: %d\tBook memory footprint: %.2f MB\n", book::book_size, double(book::book_megabytes));
     return true;
 }
 

@@ -13,6 +13,9 @@ namespace frontends {
 // the outcome; false when it cannot be allocated (the caller ends the
 // process with status 1).
 bool allocate_table();
+// The book table for the book file `name`, with the console's report; false
+// when it cannot be allocated (the caller ends the process with status 1).
+bool allocate_book(const char* name);
 // The initial position, table cleared.
 void new_game();
 // The first FEN record of the file, table cleared (also when the file

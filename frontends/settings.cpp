@@ -1,7 +1,6 @@
 #include "frontends/settings.h"
 
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "search/tt.h"
+#include "util/text.h"
 
 namespace frontends {
 
@@ -35,14 +35,12 @@ bool read_word(std::FILE* f, std::string& word) {
     return any;
 }
 
-// The leading decimal digits, as atoi reads them; values beyond int are
-// refused rather than wrapped.
+// The leading decimal digits, as atoi reads them (none read as 0); values
+// beyond int are refused rather than wrapped.
 bool to_megabytes(std::string_view value, int& out) {
-    std::string text(value);
-    errno = 0;
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (errno == ERANGE || v > INT_MAX || v < INT_MIN) return false;
+    long long v = 0;
+    if (!util::TextCursor{value}.number(v)) v = 0;
+    if (v > INT_MAX || v < INT_MIN) return false;
     out = int(v);
     return true;
 }

@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::write_file("b.srg", std::string_view(reinterpret_cast<const char*>(data), size));
     std::strcpy(frontends::book_file_name, "b.srg");
     book::book_free();
-    book::book_allocate(frontends::book_file_name);
+    frontends::allocate_book(frontends::book_file_name);
     const long long expected = size / 16 >= 1 ? (long long)(size / 16) - 1 : 0;
     fuzz::require(book::book_size == expected, "book_size is not the length's record count");
     fuzz::require(book::book_table_entries >= 1 && book::book_table_entries >= book::book_size,

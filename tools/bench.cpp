@@ -15,6 +15,7 @@
 #include "search/driver.h"
 #include "search/search.h"
 #include "search/tt.h"
+#include "util/text.h"
 
 using namespace core;
 using namespace notation;
@@ -40,9 +41,8 @@ constexpr const char* POSITIONS[] = {
 int main(int argc, char** argv) {
     int depth = 5;
     if (argc > 1) {
-        char* end = nullptr;
-        const long d = std::strtol(argv[1], &end, 10);
-        if (*end != '\0' || d < 1 || d > MAX_SEARCH_DEPTH) {
+        long long d = 0;
+        if (!util::TextCursor{argv[1]}.whole_number(d) || d < 1 || d > MAX_SEARCH_DEPTH) {
             std::fprintf(stderr, "usage: sorrelgrange-bench [depth 1..%d]\n", MAX_SEARCH_DEPTH);
             return 2;
         }

@@ -15,6 +15,7 @@
 #include "core/position.h"
 #include "notation/fen.h"
 #include "notation/movetext.h"
+#include "util/text.h"
 
 using namespace core;
 using namespace notation;
@@ -37,9 +38,8 @@ int main(int argc, char** argv) {
         else
             return usage();
     }
-    char* end = nullptr;
-    const long depth = std::strtol(argv[2], &end, 10);
-    if (*argv[2] == '\0' || *end != '\0' || depth < 0 || depth > MAX_PLY - 2) {
+    long long depth = 0;
+    if (!util::TextCursor{argv[2]}.whole_number(depth) || depth < 0 || depth > MAX_PLY - 2) {
         std::fprintf(stderr, "sorrelgrange-perft: depth must be a number from 0 to %d\n", MAX_PLY - 2);
         return 2;
     }

@@ -38,7 +38,10 @@ struct TextCursor {
         out = negative ? -v : v;
         return true;
     }
-    // The same, clamped to int.
+    // True when the text is one number and nothing else (blanks before it
+    // allowed), as a program's argument is read.
+    bool whole_number(long long& out) { return number(out) && pos == text.size(); }
+    // The same as number(long long&), clamped to int.
     bool number(int& out) {
         long long v = 0;
         if (!number(v)) return false;

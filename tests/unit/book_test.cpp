@@ -74,7 +74,7 @@ protected:
     int open_book(const std::string& name) {
         std::strncpy(frontends::book_file_name, name.c_str(), frontends::BOOK_FILE_NAME_SIZE - 1);
         testing::internal::CaptureStdout();
-        book::book_allocate(frontends::book_file_name);
+        frontends::allocate_book(frontends::book_file_name);
         const int loaded = book::book_load(frontends::book_file_name);
         printed_ = testing::internal::GetCapturedStdout();
         return loaded;
