@@ -60,24 +60,29 @@ bool book_allocate(const char* name) {
     return true;
 }
 
-int book_load(const char* name) {
-    if (book_table == nullptr) return 0;
+namespace {
+
+void print_book_choice(int chosen, int count) {
+    std::printf("Choosing move %i from %i possible moves in book.\n", chosen, count);
+}
+
+}  // namespace
+
+void (*report_book_choice)(int chosen, int count) = print_book_choice;
+
+BookRead book_read(const char* name) {
+    if (book_table == nullptr) return BookRead::NO_TABLE;
     book_table[0].key = 0;
     std::FILE* f = std::fopen(name, "rb");
-    if (f == nullptr) {
-        std::printf("Book file %s not found.\n", name);
-        return 0;
-    }
+    if (f == nullptr) return BookRead::CANNOT_OPEN;
     unsigned char header[BOOK_HEADER_SIZE];
     if (std::fread(header, 1, BOOK_HEADER_SIZE, f) != size_t(BOOK_HEADER_SIZE)) {
         std::fclose(f);
-        return 0;
+        return BookRead::SHORT_HEADER;
     }
     if (std::memcmp(header + 18, BOOK_IO_VERSION, 4) != 0) {
         std::fclose(f);
-        std::printf("Cannot read book file %s. The format is not supported by this version of Sorrelgrange.\n", name);
-        std::printf("Please provide a book with IO version: %s\n\n", BOOK_IO_VERSION);
-        return 0;
+        return BookRead::WRONG_VERSION;
     }
     // The table was sized from this file's length; a file that grew since is
     // read only as far as the table reaches.
@@ -91,8 +96,30 @@ int book_load(const char* name) {
     // Entries the load did not fill never act as records.
     for (int j = i; j < book_table_entries; ++j) book_table[j] = {0, 0};
     std::fclose(f);
-    std::printf("Opening book %s loaded!\n", name);
-    return 1;
+    return BookRead::LOADED;
+}
+
+int book_load(const char* name) {
+    switch (book_read(name)) {
+        case BookRead::LOADED: std::printf("Opening book %s loaded!\n", name); return 1;
+        case BookRead::CANNOT_OPEN: std::printf("Book file %s not found.\n", name); return 0;
+        case BookRead::WRONG_VERSION:
+            std::printf("Cannot read book file %s. The format is not supported by this version of Sorrelgrange.\n",
+                        name);
+            std::printf("Please provide a book with IO version: %s\n\n", BOOK_IO_VERSION);
+            return 0;
+        case BookRead::SHORT_HEADER:
+        case BookRead::NO_TABLE: return 0;
+    }
+    return 0;
+}
+
+BookRead book_replace(const char* name) {
+    std::free(book_table);
+    book_table = nullptr;
+    book_table_entries = 0;
+    if (!book_allocate(name)) return BookRead::NO_TABLE;
+    return book_read(name);
 }
 
 core::MoveWord book_pick_move() {
@@ -105,7 +132,7 @@ core::MoveWord book_pick_move() {
     }
     if (count == 0) return 0;
     const int r = core::book_random.next() % count;
-    std::printf("Choosing move %i from %i possible moves in book.\n", r + 1, count);
+    report_book_choice(r + 1, count);
     int seen = 0;
     for (int i = 0; i < book_table_entries; ++i) {
         if (book_table[i].key == key && seen++ == r) return book_table[i].move;

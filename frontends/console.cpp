@@ -16,6 +16,7 @@
 #include "frontends/game.h"
 #include "frontends/input.h"
 #include "frontends/settings.h"
+#include "frontends/uci.h"
 #include "frontends/xboard.h"
 #include "notation/movetext.h"
 #include "notation/san.h"
@@ -57,6 +58,7 @@ void print_help() {
     std::printf("undo\t\t\t\tTakes back last move\n");
     std::printf("bench\t\t\t\tLoads benchmark position\n");
     std::printf("load             \t\tLoads a FEN position\n");
+    std::printf("uci\t\t\t\tSwitches to the UCI protocol\n");
     std::printf("exit\t\t\t\tQuits program\n");
     std::printf("\n");
     std::printf("Moves are entered in co-ordinant notation\n\n");
@@ -213,6 +215,8 @@ int console_loop() {
             castle_rights = 0;
         else if (word == "xboard")
             run_xboard_protocol();
+        else if (word == "uci")
+            run_uci_protocol();
         else if (run_diagnostic(word)) {
         } else if (word.find('@') != std::string::npos) {
             if (!edit_square(word)) std::printf("Invalid syntax\n");

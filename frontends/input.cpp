@@ -23,13 +23,13 @@ bool read_word(std::string& word) {
     return any;
 }
 
-bool read_line(std::string& line) {
+bool read_line(std::string& line, size_t limit) {
     line.clear();
     int c;
     bool any = false;
     while ((c = std::getchar()) != EOF) {
         any = true;
-        if (line.size() < LINE_LIMIT) line.push_back(char(c));
+        if (line.size() < limit) line.push_back(char(c));
         if (c == '\n') break;
     }
     if (const size_t nul = line.find('\0'); nul != std::string::npos) line.resize(nul);

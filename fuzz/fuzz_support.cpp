@@ -14,6 +14,7 @@
 #include "core/makemove.h"
 #include "core/movegen.h"
 #include "frontends/input.h"
+#include "frontends/uci.h"
 #include "search/driver.h"
 #include "search/search.h"
 #include "search/tt.h"
@@ -124,6 +125,10 @@ void limit_search(int depth, int64_t ms) {
     search::time_budget_ms = ms;
     search::capture_node_ceiling = 2000;
     search::use_book = false;
+    // Left over from a UCI session ("go nodes", and the clock it reads often).
+    search::search_node_limit = 0;
+    search::fine_clock_checks = false;
+    frontends::hash_ceiling_mb = 8;
 }
 
 void check_position(bool key_must_match) {

@@ -3,7 +3,7 @@
 #
 #   scripts/fuzz.sh [seconds-per-target] [target ...]
 #
-# Default: 60 seconds for every target (console xboard fen pgn san settings
+# Default: 60 seconds for every target (console xboard uci fen pgn san settings
 # book). Each run starts from the seeds in fuzz/corpus/<target>/ and keeps
 # what it finds in a scratch corpus; a crash, an invariant failure, a leak or
 # a timeout (an input that runs longer than FUZZ_TIMEOUT seconds, default 10)
@@ -18,7 +18,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD_DIR=${BUILD_DIR:-$ROOT/build-fuzz}
 ARTIFACTS=${FUZZ_ARTIFACTS:-$BUILD_DIR/artifacts}
 TIMEOUT=${FUZZ_TIMEOUT:-10}
-ALL_TARGETS=(console xboard fen pgn san settings book)
+ALL_TARGETS=(console xboard uci fen pgn san settings book)
 TARGETS=("$@")
 [ ${#TARGETS[@]} -eq 0 ] && TARGETS=("${ALL_TARGETS[@]}")
 JOBS=${FUZZ_JOBS:-${#TARGETS[@]}}

@@ -33,6 +33,22 @@ bool tt_allocate() {
     return true;
 }
 
+bool tt_resize(int megabytes) {
+    TableEntry* const old_entries = tt_entries;
+    const int old_count = tt_entry_count, old_megabytes = tt_megabytes;
+    tt_entries = nullptr;
+    tt_megabytes = megabytes;
+    if (!tt_allocate()) {
+        tt_entries = old_entries;
+        tt_entry_count = old_count;
+        tt_megabytes = old_megabytes;
+        return false;
+    }
+    std::free(old_entries);
+    tt_clear();
+    return true;
+}
+
 void tt_free() {
     if (tt_entries != nullptr) {
         std::free(tt_entries);

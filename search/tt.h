@@ -30,6 +30,10 @@ extern uint64_t tt_peeks, tt_hits, tt_misses;
 // size cannot be allocated: 0 or negative megabytes, a record count beyond
 // int, or no memory. Prints nothing.
 bool tt_allocate();
+// A cleared table of `megabytes` in place of the current one; false when it
+// cannot be allocated, and the current table, its size and its entries are
+// kept.
+bool tt_resize(int megabytes);
 void tt_free();
 void tt_clear();
 void tt_store(core::MoveWord move, int stamp, int score, int bound);

@@ -12,10 +12,11 @@ namespace {
 
 std::thread worker_thread;
 std::atomic<bool> searching{false};
+std::atomic<bool> holding{false};
 
 void run(WorkerJob job) {
     choose_computer_move(*job.output);
-    if (job.hold_until_stop) stop_requested.wait(false);
+    holding.wait(true);
     if (job.finished != nullptr) job.finished();
     searching.store(false);
 }
@@ -25,11 +26,13 @@ void run(WorkerJob job) {
 bool start_worker(const WorkerJob& job) {
     if (worker_thread.joinable()) return false;
     stop_requested.store(false);
+    holding.store(job.hold_until_stop);
     searching.store(true);
     try {
         worker_thread = std::thread(run, job);
     } catch (const std::system_error&) {
         searching.store(false);
+        holding.store(false);
         return false;
     }
     return true;
@@ -37,7 +40,12 @@ bool start_worker(const WorkerJob& job) {
 
 void stop_worker() {
     stop_requested.store(true);
-    stop_requested.notify_all();
+    release_worker();
+}
+
+void release_worker() {
+    holding.store(false);
+    holding.notify_all();
 }
 
 void join_worker() {

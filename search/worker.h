@@ -17,8 +17,9 @@ struct WorkerJob {
     // Runs on the worker after the search, once any hold is over (a protocol
     // prints its final word here); may be null.
     void (*finished)() = nullptr;
-    // Keep the result back until stop_worker: a search without limits must
-    // not answer before it is told to, even when it has run out of depths.
+    // Keep the result back until stop_worker or release_worker: a search
+    // without limits must not answer before it is told to, even when it has
+    // run out of depths.
     bool hold_until_stop = false;
 };
 
@@ -28,6 +29,9 @@ struct WorkerJob {
 bool start_worker(const WorkerJob& job);
 // Asks the search to end at once (stop_requested) and releases a hold.
 void stop_worker();
+// Releases a hold and lets the search run on to its own limits (UCI's
+// "ponderhit").
+void release_worker();
 // Waits until the worker has finished (finished() included). Does nothing
 // when no search was started.
 void join_worker();

@@ -7,8 +7,14 @@ The engine starts in a fresh temporary folder. When SESSION.files/ exists its
 contents are copied there first (settings, books, FEN and PGN files). The
 engine reads SESSION.in on standard input; its standard output must equal
 SESSION.out line for line. In SESSION.out the text {{*}} matches any run of
-characters within one line (for time figures); every other character is
-literal. When SESSION.status exists it holds the expected exit status
+characters within one line (for time figures), and a line that holds only
+{{...}} matches any number of whole lines, none included (for the thinking
+of a search that another command stops); every other character is literal.
+A line of SESSION.in that holds only {{sleep SECONDS}} or {{wait TEXT}} is
+not sent: the input pauses there for that long, or until the engine has
+printed a line that starts with TEXT (after the line the last wait found).
+UCI sessions wait for "bestmove" as a GUI does, and sleep to send a command
+while a search runs. When SESSION.status exists it holds the expected exit status
 (default 0). When SESSION.check exists it is a shell command run in the
 folder after the engine ends (for files the session wrote); it must exit 0.
 """
@@ -18,11 +24,101 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
+import time
+
+ANY_LINES = "{{...}}"
+SLEEP = re.compile(rb"^\{\{sleep ([0-9.]+)\}\}\r?\n?$")
+WAIT = re.compile(rb"^\{\{wait (.*)\}\}\r?\n?$")
 
 
 def line_pattern(expected):
     parts = expected.split("{{*}}")
     return re.compile(".*".join(re.escape(p) for p in parts) + r"\Z", re.S)
+
+
+def lines_match(exp_lines, act_lines):
+    """Index of the first expected line that cannot be matched, or None."""
+    # Positions in act_lines that the expected lines so far can reach.
+    reach = {0}
+    for i, e in enumerate(exp_lines):
+        if e == ANY_LINES:
+            reach = set(range(min(reach), len(act_lines) + 1)) if reach else set()
+        else:
+            pattern = line_pattern(e)
+            reach = {j + 1 for j in reach if j < len(act_lines) and pattern.match(act_lines[j])}
+        if not reach:
+            return i
+    return None if len(act_lines) in reach else len(exp_lines)
+
+
+class Output:
+    """The engine's standard output, read line by line on a thread of its own."""
+
+    def __init__(self, stream):
+        self.lines = []
+        self.seen = 0  # lines already matched by a wait
+        self.ended = False
+        self.cond = threading.Condition()
+        self.thread = threading.Thread(target=self._read, args=(stream,))
+        self.thread.start()
+
+    def _read(self, stream):
+        for line in iter(stream.readline, b""):
+            with self.cond:
+                self.lines.append(line)
+                self.cond.notify_all()
+        with self.cond:
+            self.ended = True
+            self.cond.notify_all()
+
+    def wait_for(self, prefix, timeout=600):
+        """Waits for a line starting with prefix after the last one waited for."""
+        deadline = time.monotonic() + timeout
+        with self.cond:
+            while True:
+                for i in range(self.seen, len(self.lines)):
+                    if self.lines[i].startswith(prefix):
+                        self.seen = i + 1
+                        return True
+                self.seen = len(self.lines)
+                left = deadline - time.monotonic()
+                if self.ended or left <= 0:
+                    return False
+                self.cond.wait(left)
+
+
+def run_engine(engine, session, work):
+    with open(session, "rb") as f:
+        data = f.read()
+    steps = [b""]
+    for line in data.splitlines(keepends=True):
+        sleep, wait = SLEEP.match(line), WAIT.match(line)
+        if sleep:
+            steps += [float(sleep.group(1)), b""]
+        elif wait:
+            steps += [("wait", wait.group(1)), b""]
+        else:
+            steps[-1] += line
+    if len(steps) == 1:
+        return subprocess.run([engine], input=data, stdout=subprocess.PIPE, cwd=work, timeout=600)
+    proc = subprocess.Popen([engine], stdin=subprocess.PIPE, stdout=subprocess.PIPE, cwd=work)
+    out = Output(proc.stdout)
+    try:
+        for step in steps:
+            if isinstance(step, float):
+                time.sleep(step)
+            elif isinstance(step, tuple):
+                out.wait_for(step[1])
+            else:
+                proc.stdin.write(step)
+                proc.stdin.flush()
+        proc.stdin.close()
+    except BrokenPipeError:
+        pass
+    proc.wait(timeout=600)
+    out.thread.join()
+    return subprocess.CompletedProcess(proc.args, proc.returncode, b"".join(out.lines))
 
 
 def main():
@@ -36,20 +132,25 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         if os.path.isdir(base + ".files"):
             shutil.copytree(base + ".files", work, dirs_exist_ok=True)
-        with open(session, "rb") as stdin:
-            proc = subprocess.run([engine], stdin=stdin, stdout=subprocess.PIPE, cwd=work, timeout=600)
+        proc = run_engine(engine, session, work)
         actual = proc.stdout.decode("latin-1")
         failures = []
         if proc.returncode != status:
             failures.append(f"exit status {proc.returncode}, expected {status}")
         exp_lines = expected.split("\n")
         act_lines = actual.split("\n")
-        for i in range(max(len(exp_lines), len(act_lines))):
-            e = exp_lines[i] if i < len(exp_lines) else None
-            a = act_lines[i] if i < len(act_lines) else None
-            if e is None or a is None or not line_pattern(e).match(a):
-                failures.append(f"line {i + 1}: expected {e!r}, got {a!r}")
-                break
+        if ANY_LINES not in exp_lines:
+            for i in range(max(len(exp_lines), len(act_lines))):
+                e = exp_lines[i] if i < len(exp_lines) else None
+                a = act_lines[i] if i < len(act_lines) else None
+                if e is None or a is None or not line_pattern(e).match(a):
+                    failures.append(f"line {i + 1}: expected {e!r}, got {a!r}")
+                    break
+        else:
+            bad = lines_match(exp_lines, act_lines)
+            if bad is not None:
+                e = exp_lines[bad] if bad < len(exp_lines) else "(end of output)"
+                failures.append(f"expected line {bad + 1} ({e!r}) cannot be matched")
         if os.path.exists(base + ".check"):
             check = subprocess.run(["bash", base + ".check"], cwd=work)
             if check.returncode != 0:

@@ -48,6 +48,29 @@ TEST(TranspositionTable, Sizing) {
     EXPECT_EQ(sizeof(TableEntry), 32u);
 }
 
+// A resize gives a cleared table of the new size; one that cannot be had
+// (0 MB, a size beyond int, no memory) keeps the old table and its entries.
+TEST(TranspositionTable, ResizeKeepsTheOldTableOnFailure) {
+    frontends::new_game();
+    tt_store(0, 0, 123, BOUND_EXACT);
+    ASSERT_EQ(tt_probe(0), 123);
+    TableEntry* const before = tt_entries;
+    for (int megabytes : {0, -5, 1 << 30}) {
+        SCOPED_TRACE(megabytes);
+        EXPECT_FALSE(tt_resize(megabytes));
+        EXPECT_EQ(tt_entries, before);
+        EXPECT_EQ(tt_entry_count, 31250);
+        EXPECT_EQ(tt_megabytes, 1);
+        EXPECT_EQ(tt_probe(0), 123);
+    }
+    ASSERT_TRUE(tt_resize(2));
+    EXPECT_EQ(tt_entry_count, 62500);
+    EXPECT_EQ(tt_megabytes, 2);
+    EXPECT_EQ(tt_probe(0), TT_MISS);
+    ASSERT_TRUE(tt_resize(1));
+    EXPECT_EQ(tt_entry_count, 31250);
+}
+
 TEST(TranspositionTable, StoreAndProbeByStamp) {
     tt_clear();
     core::hash_key = 123456789;

@@ -1,0 +1,458 @@
+#include "frontends/uci.h"
+
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "book/book.h"
+#include "core/hash.h"
+#include "core/makemove.h"
+#include "core/movegen.h"
+#include "core/position.h"
+#include "core/setup.h"
+#include "frontends/console.h"
+#include "frontends/game.h"
+#include "frontends/input.h"
+#include "frontends/settings.h"
+#include "notation/fen.h"
+#include "notation/movetext.h"
+#include "search/driver.h"
+#include "search/search.h"
+#include "search/timeman.h"
+#include "search/tt.h"
+#include "search/worker.h"
+#include "util/text.h"
+
+namespace frontends {
+
+using namespace core;
+
+namespace {
+
+constexpr const char* AUTHOR = "Sorrelgrange developers";
+constexpr int HASH_MIN_MB = 1;
+constexpr int HASH_MAX_MB = 4096;
+constexpr long long MOVE_OVERHEAD_DEFAULT_MS = 30;
+constexpr long long MOVE_OVERHEAD_MAX_MS = 5000;
+// A line holds a whole game (800 half-moves are under 5,000 characters);
+// what lies beyond this is dropped.
+constexpr size_t UCI_LINE_LIMIT = size_t(1) << 20;
+// Clocks and limits are taken as at most this (about 35 years in ms), so
+// that no sum of them overflows.
+constexpr long long NUMBER_CEILING = 1LL << 40;
+// Entries of the table looked at for "hashfull" (per mille in use).
+constexpr int HASHFULL_SAMPLE = 1000;
+
+long long move_overhead_ms = MOVE_OVERHEAD_DEFAULT_MS;
+bool own_book = true;
+
+// ---- Output: one whole line per call, flushed. The worker prints its
+// thinking and its move while the main thread answers "isready"; the stream
+// lock keeps their lines apart.
+
+struct LineLock {
+    LineLock() { flockfile(stdout); }
+    ~LineLock() {
+        std::fflush(stdout);
+        funlockfile(stdout);
+    }
+    LineLock(const LineLock&) = delete;
+    LineLock& operator=(const LineLock&) = delete;
+};
+
+void send(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void send(const char* format, ...) {
+    LineLock lock;
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::putchar('\n');
+}
+
+// ---- What the search reports (on the worker's thread)
+
+// The first two moves of the last finished iteration's line, for "ponder",
+// and the nodes of the search so far, for "nps".
+MoveWord pv_head[2];
+int pv_head_length = 0;
+uint64_t nodes_so_far = 0;
+
+void print_score(int score) {
+    // Mate at search ply p scores MATE_SCORE - p for the mating side.
+    constexpr int MATE_BOUND = search::MATE_SCORE - MAX_PLY;
+    if (score > MATE_BOUND)
+        std::printf(" score mate %d", (search::MATE_SCORE - score + 1) / 2);
+    else if (score < -MATE_BOUND)
+        std::printf(" score mate %d", -((search::MATE_SCORE + score) / 2));
+    else
+        std::printf(" score cp %d", score);
+}
+
+int hashfull() {
+    const int sample = search::tt_entry_count < HASHFULL_SAMPLE ? search::tt_entry_count : HASHFULL_SAMPLE;
+    if (sample <= 0 || search::tt_entries == nullptr) return 0;
+    int used = 0;
+    for (int i = 0; i < sample; ++i) used += search::tt_entries[i].key != 0;
+    return used * 1000 / sample;
+}
+
+// "nodes" is the iteration's count of both kinds, the figure xboard's
+// thinking line shows; "nps" is the whole search's rate.
+void print_iteration(const search::IterationInfo& it) {
+    const uint64_t nodes = it.nodes + it.qnodes;
+    nodes_so_far += nodes;
+    const int64_t ms = it.elapsed_ms > 0 ? it.elapsed_ms : 0;
+    const uint64_t nps = nodes_so_far * 1000 / uint64_t(ms > 0 ? ms : 1);
+    const int seldepth = it.max_qdepth > it.depth ? it.max_qdepth : it.depth;
+    pv_head_length = it.pv_length < 2 ? it.pv_length : 2;
+    for (int i = 0; i < pv_head_length; ++i) pv_head[i] = it.pv[i];
+
+    LineLock lock;
+    std::printf("info depth %d seldepth %d", it.depth, seldepth);
+    print_score(it.score);
+    std::printf(" nodes %llu nps %llu time %lld hashfull %d", (unsigned long long)nodes, (unsigned long long)nps,
+                (long long)ms, hashfull());
+    if (it.pv_length > 0) std::printf(" pv");
+    for (int i = 0; i < it.pv_length; ++i) std::printf(" %s", notation::move_to_text(it.pv[i]));
+    std::putchar('\n');
+}
+
+constexpr search::SearchOutput UCI_OUTPUT{nullptr, nullptr, print_iteration, nullptr};
+
+void print_best_move() {
+    const MoveWord m = search::pv_table[0][0];
+    if (m == 0) {
+        send("bestmove 0000");
+        return;
+    }
+    const std::string best = notation::move_to_text(m);
+    if (pv_head_length == 2 && pv_head[0] == m)
+        send("bestmove %s ponder %s", best.c_str(), notation::move_to_text(pv_head[1]));
+    else
+        send("bestmove %s", best.c_str());
+}
+
+void report_book_choice(int chosen, int count) {
+    send("info string book move %d of %d for this position", chosen, count);
+}
+
+// ---- Reading
+
+bool same_word(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// A word that is a whole decimal number, clamped to +-NUMBER_CEILING.
+bool whole_number(std::string_view word, long long& out) {
+    util::TextCursor in{word};
+    if (!in.number(out) || in.pos != word.size()) return false;
+    if (out > NUMBER_CEILING) out = NUMBER_CEILING;
+    if (out < -NUMBER_CEILING) out = -NUMBER_CEILING;
+    return true;
+}
+
+// The rest of the line from the cursor, without the blanks around it.
+std::string_view rest_of_line(util::TextCursor& in) {
+    in.skip_blanks();
+    std::string_view rest = in.text.substr(in.pos);
+    while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.back()))) rest.remove_suffix(1);
+    in.pos = in.text.size();
+    return rest;
+}
+
+// ---- The search on the worker
+
+void stop_search() {
+    search::stop_worker();
+    search::join_worker();
+}
+
+// ---- Commands
+
+void print_identity() {
+    send("id name Sorrelgrange %s", VERSION);
+    send("id author %s", AUTHOR);
+    int hash_default = search::tt_megabytes;
+    if (hash_default < HASH_MIN_MB) hash_default = HASH_MIN_MB;
+    if (hash_default > HASH_MAX_MB) hash_default = HASH_MAX_MB;
+    send("option name Hash type spin default %d min %d max %d", hash_default, HASH_MIN_MB, HASH_MAX_MB);
+    send("option name OwnBook type check default true");
+    send("option name BookFile type string default %s", book_file_name);
+    send("option name Clear Hash type button");
+    send("option name Move Overhead type spin default %lld min 0 max %lld", MOVE_OVERHEAD_DEFAULT_MS,
+         MOVE_OVERHEAD_MAX_MS);
+    send("uciok");
+}
+
+// "fen" followed by 4 to 6 fields: the FEN loader's reading, then the test
+// that the position can be played. Castle rights that the placement does not
+// back (no king or rook on its home square) are dropped. On refusal the
+// position before the command stands, whole.
+bool set_up_fen(util::TextCursor& in) {
+    std::string fen;
+    int fields = 0;
+    for (;;) {
+        const size_t before = in.pos;
+        const std::string_view w = in.word();
+        if (w.empty()) break;
+        if (w == "moves") {
+            in.pos = before;
+            break;
+        }
+        if (fields > 0) fen += ' ';
+        fen += w;
+        ++fields;
+    }
+    if (fields < 4 || fields > 6) {
+        send("info string invalid FEN (%d fields, 4 to 6 expected): %s", fields, fen.c_str());
+        return false;
+    }
+    util::TextCursor fen_words{fen};
+    fen_words.word();
+    const std::string_view side = fen_words.word();
+    if (side != "w" && side != "b") {
+        send("info string invalid FEN (side to move must be w or b): %s", fen.c_str());
+        return false;
+    }
+    const SavedPosition before = save_position();
+    if (!notation::parse_fen(fen) || !position_is_playable()) {
+        restore_position(before);
+        send("info string invalid FEN (not a playable position): %s", fen.c_str());
+        return false;
+    }
+    castle_rights &= castle_rights_from_placement();
+    hash_key = compute_hash();
+    return true;
+}
+
+// "position startpos|fen ... [moves ...]". The table is kept: it carries
+// over from move to move as in a game at the console. The moves are played
+// as the game's own, so repetitions, the fifty-move rule and the book see
+// the whole game. A bad move ends the list there; the moves before it stand.
+void set_position(util::TextCursor& in) {
+    const std::string_view kind = in.word();
+    if (kind == "startpos") {
+        reset_position();
+    } else if (kind == "fen") {
+        if (!set_up_fen(in)) return;
+    } else {
+        send("info string position needs startpos or fen, not \"%.*s\"", int(kind.size()), kind.data());
+        return;
+    }
+    const std::string_view moves = in.word();
+    if (moves.empty()) return;
+    if (moves != "moves") {
+        send("info string position: \"moves\" expected, not \"%.*s\"", int(moves.size()), moves.data());
+        return;
+    }
+    for (std::string_view w = in.word(); !w.empty(); w = in.word()) {
+        if (!game_has_room()) {
+            send("info string game too long: %.*s and the moves after it are not played", int(w.size()), w.data());
+            return;
+        }
+        const int i = w.size() == 4 || w.size() == 5 ? notation::match_coordinate_move(w) : notation::NOT_FOUND;
+        if (i == notation::NOT_FOUND || !play_move(move_stack[i].move)) {
+            send("info string illegal move %.*s: the position stands after the move before it", int(w.size()),
+                 w.data());
+            return;
+        }
+    }
+}
+
+bool is_go_word(std::string_view w) {
+    for (const char* k : {"wtime", "btime", "winc", "binc", "movestogo", "movetime", "depth", "nodes", "mate",
+                          "infinite", "ponder", "searchmoves"})
+        if (w == k) return true;
+    return false;
+}
+
+void go(util::TextCursor& in) {
+    long long wtime = 0, btime = 0, winc = 0, binc = 0, movestogo = 0, movetime = 0, depth = 0, nodes = 0, mate = 0;
+    bool have_wtime = false, have_btime = false, have_movetime = false, have_depth = false, have_nodes = false,
+         have_mate = false, infinite = false, ponder = false;
+    struct NumberWord {
+        const char* word;
+        long long* value;
+        bool* given;
+    };
+    bool ignored = false;
+    const NumberWord number_words[] = {
+        {"wtime", &wtime, &have_wtime}, {"btime", &btime, &have_btime},      {"winc", &winc, &ignored},
+        {"binc", &binc, &ignored},      {"movestogo", &movestogo, &ignored}, {"movetime", &movetime, &have_movetime},
+        {"depth", &depth, &have_depth}, {"nodes", &nodes, &have_nodes},      {"mate", &mate, &have_mate},
+    };
+    for (std::string_view w = in.word(); !w.empty(); w = in.word()) {
+        const NumberWord* n = nullptr;
+        for (const NumberWord& candidate : number_words)
+            if (w == candidate.word) n = &candidate;
+        if (n != nullptr) {
+            const size_t before = in.pos;
+            const std::string_view value = in.word();
+            if (!whole_number(value, *n->value)) {
+                send("info string go: %s needs a number", n->word);
+                in.pos = before;
+                continue;
+            }
+            *n->given = true;
+        } else if (w == "infinite") {
+            infinite = true;
+        } else if (w == "ponder") {
+            ponder = true;
+        } else if (w == "searchmoves") {
+            send("info string go: searchmoves is not supported, every move is searched");
+            size_t before = in.pos;
+            for (std::string_view m = in.word(); !m.empty() && !is_go_word(m); m = in.word()) before = in.pos;
+            in.pos = before;
+        } else {
+            send("info string go: unknown word %.*s", int(w.size()), w.data());
+        }
+    }
+
+    // Limits. No limit at all searches as "infinite" does.
+    const bool white = side_to_move == WHITE;
+    const bool have_clock = white ? have_wtime : have_btime;
+    const bool limited = have_clock || have_movetime || have_depth || have_nodes || have_mate;
+    const bool hold = infinite || ponder || !limited;
+
+    int deepest = MAX_SEARCH_DEPTH;
+    if (have_depth) deepest = int(depth < 1 ? 1 : (depth > MAX_SEARCH_DEPTH ? MAX_SEARCH_DEPTH : depth));
+    if (have_mate && !have_depth) {
+        // A mate in n moves shows at depth 2n.
+        const long long plies = 2 * (mate < 1 ? 1 : mate);
+        deepest = int(plies > MAX_SEARCH_DEPTH ? MAX_SEARCH_DEPTH : plies);
+        send("info string go mate %lld: searched to depth %d", mate, deepest);
+    }
+    int64_t budget = NUMBER_CEILING;
+    if (have_movetime)
+        budget = movetime < 1 ? 1 : movetime;
+    else if (have_clock)
+        budget = search::uci_move_budget_ms({white ? wtime : btime, white ? winc : binc, movestogo, move_overhead_ms});
+
+    search::depth_limit = deepest;
+    search::time_budget_ms = infinite ? NUMBER_CEILING : budget;
+    search::search_node_limit = have_nodes && !infinite ? uint64_t(nodes < 1 ? 1 : nodes) : 0;
+    // The book answers a move to play, not an analysis.
+    search::use_book = own_book && !infinite;
+    search::fine_clock_checks = true;
+
+    pv_head_length = 0;
+    nodes_so_far = 0;
+    if (!search::start_worker({&UCI_OUTPUT, print_best_move, hold})) {
+        send("info string the search cannot be started");
+        send("bestmove 0000");
+    }
+}
+
+void set_option(util::TextCursor& in) {
+    if (in.word() != "name") {
+        send("info string setoption: \"name\" expected");
+        return;
+    }
+    std::string name;
+    for (std::string_view w = in.word(); !w.empty() && w != "value"; w = in.word()) {
+        if (!name.empty()) name += ' ';
+        name += w;
+    }
+    const std::string value(rest_of_line(in));
+    long long n = 0;
+
+    if (same_word(name, "Hash")) {
+        if (!whole_number(value, n) || n < HASH_MIN_MB || n > HASH_MAX_MB) {
+            send("info string Hash must be %d to %d MB, not \"%s\"", HASH_MIN_MB, HASH_MAX_MB, value.c_str());
+        } else if (n > hash_ceiling_mb || !search::tt_resize(int(n))) {
+            send("info string Hash: %lld MB cannot be allocated, the table stays at %d MB", n, search::tt_megabytes);
+        }
+    } else if (same_word(name, "OwnBook")) {
+        if (same_word(value, "true"))
+            own_book = true;
+        else if (same_word(value, "false"))
+            own_book = false;
+        else
+            send("info string OwnBook must be true or false, not \"%s\"", value.c_str());
+    } else if (same_word(name, "BookFile")) {
+        switch (book::book_replace(value.c_str())) {
+            case book::BookRead::LOADED: break;
+            case book::BookRead::CANNOT_OPEN:
+                send("info string book file \"%s\" cannot be opened: no book", value.c_str());
+                break;
+            case book::BookRead::SHORT_HEADER:
+            case book::BookRead::WRONG_VERSION:
+                send("info string \"%s\" is not a book of IO version %s: no book", value.c_str(),
+                     book::BOOK_IO_VERSION);
+                break;
+            case book::BookRead::NO_TABLE:
+                send("info string no memory for the book \"%s\": no book", value.c_str());
+                break;
+        }
+    } else if (same_word(name, "Clear Hash")) {
+        search::tt_clear();
+    } else if (same_word(name, "Move Overhead")) {
+        if (!whole_number(value, n) || n < 0 || n > MOVE_OVERHEAD_MAX_MS)
+            send("info string Move Overhead must be 0 to %lld ms, not \"%s\"", MOVE_OVERHEAD_MAX_MS, value.c_str());
+        else
+            move_overhead_ms = n;
+    } else {
+        send("info string unknown option \"%s\"", name.c_str());
+    }
+}
+
+[[noreturn]] void quit() {
+    stop_search();
+    end_of_input();
+}
+
+}  // namespace
+
+int hash_ceiling_mb = HASH_MAX_MB;
+
+void run_uci_protocol() {
+    new_game();
+    own_book = true;
+    move_overhead_ms = MOVE_OVERHEAD_DEFAULT_MS;
+    book::report_book_choice = report_book_choice;
+    print_identity();
+
+    std::string line;
+    for (;;) {
+        if (!read_line(line, UCI_LINE_LIMIT)) quit();
+        util::TextCursor in{line};
+        const std::string_view word = in.word();
+        if (word.empty()) continue;
+
+        if (word == "isready") {
+            send("readyok");
+        } else if (word == "stop") {
+            stop_search();
+        } else if (word == "ponderhit") {
+            search::release_worker();
+        } else if (word == "quit") {
+            quit();
+        } else if (word == "uci") {
+            print_identity();
+        } else if (word == "debug" || word == "register") {
+        } else if (word == "position") {
+            stop_search();
+            set_position(in);
+        } else if (word == "go") {
+            stop_search();
+            go(in);
+        } else if (word == "ucinewgame") {
+            stop_search();
+            new_game();
+        } else if (word == "setoption") {
+            stop_search();
+            set_option(in);
+        } else {
+            send("info string unknown command: %.*s", int(word.size()), word.data());
+        }
+    }
+}
+
+}  // namespace frontends
