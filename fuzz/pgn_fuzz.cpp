@@ -5,6 +5,7 @@
 // (byte * 8 - 16) and the text follows it; otherwise the limit is 900, past
 // the undo stack's game limit.
 //
+// Compiled again with reads of 1 to 7 bytes, the book must be the same.
 // The book must be the header and whole records, every record a real move,
 // and the records must replay: each one's key is either the key of the
 // position the previous records led to (the game goes on) or the initial
@@ -57,6 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     search_ply = 0;
 
     const std::string out = fuzz::read_file("out.srg");
+
+    // Read a few bytes at a time, the input must give the same book.
+    book::pgn_read_limit = 1 + size % 7;
+    fuzz::require(book::compile_pgn_book("in.pgn", "small_reads.srg", max_ply) == 1, "the compile failed");
+    book::pgn_read_limit = book::PGN_WINDOW_SIZE;
+    fuzz::require(fuzz::read_file("small_reads.srg") == out, "another book with small reads");
+    search_ply = 0;
     fuzz::require(out.size() >= 23 && (out.size() - 23) % 16 == 0, "the book is not a header and whole records");
     fuzz::require(out.compare(0, 23, "[Book IO Version: 3.00]") == 0, "bad book header");
 
