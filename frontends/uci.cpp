@@ -417,6 +417,9 @@ void run_uci_protocol() {
     own_book = true;
     move_overhead_ms = MOVE_OVERHEAD_DEFAULT_MS;
     book::report_book_choice = report_book_choice;
+    // The console's prompt stands before the word "uci": end its line, so
+    // that "id name" starts one of its own.
+    send("%s", "");
     print_identity();
 
     std::string line;

@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(g++ cmake make python3 pgn-extract)
 if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(libgtest-dev xboard xvfb xauth fairymax clang libclang-rt-14-dev)
+  packages+=(libgtest-dev xboard xvfb xauth fairymax polyglot clang libclang-rt-14-dev)
 fi
 
 missing=()
@@ -26,4 +26,12 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq "${missing[@]}"
+fi
+# The UCI client test's npm packages (node-uci, chess.js), into its own
+# folder from its lock file.
+if [[ "${1:-}" == "--tests" ]]; then
+  client="$(cd "$(dirname "$0")/.." && pwd)/tests/uci_client"
+  if [[ ! -f "$client/node_modules/node-uci/package.json" || ! -f "$client/node_modules/chess.js/package.json" ]]; then
+    (cd "$client" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+  fi
 fi

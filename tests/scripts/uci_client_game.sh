@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# A game of the engine against itself through a real UCI client (node-uci
+# from the npm registry), every move checked with chess.js
+# (tests/uci_client/game.mjs). The engine runs from the build's run folder
+# BUILD_DIR/data (default book and settings file), as a GUI would start it.
+#
+# usage: uci_client_game.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "${1:?usage: uci_client_game.sh BUILD_DIR}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+client="$repo/tests/uci_client"
+
+apt_install() {
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get install -y -q "$@" >/dev/null 2>&1 || { apt-get update -q >/dev/null 2>&1 && apt-get install -y -q "$@" >/dev/null; }
+}
+command -v node >/dev/null || apt_install nodejs
+command -v npm >/dev/null || apt_install npm
+(
+    flock 9
+    if [ ! -f "$client/node_modules/node-uci/package.json" ] || [ ! -f "$client/node_modules/chess.js/package.json" ]; then
+        (cd "$client" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+    fi
+) 9>"$client/.install.lock"
+
+bash "$repo/scripts/make-run-dir.sh" "$build/sorrelgrange" "$build/data" >/dev/null
+node "$client/game.mjs" "$build/sorrelgrange" "$build/data" 60 40
