@@ -97,11 +97,14 @@ void build_ray_tables() {
 // itself. Rays are symmetric, so this finds exactly the pieces whose own walk
 // would reach `square`.
 bool square_attacked(int square, int by_color) {
-    const uint64_t by = color_squares[by_color];
+    return square_attacked_on(square, by_color, ~color_squares[NO_COLOR], 0);
+}
+
+bool square_attacked_on(int square, int by_color, uint64_t occupied, uint64_t removed) {
+    const uint64_t by = color_squares[by_color] & ~removed;
     if (knight_reach[square] & kind_squares[KNIGHT] & by) return true;
     if (pawn_attackers[by_color][square] & kind_squares[PAWN] & by) return true;
     if (king_reach[square] & kind_squares[KING] & by) return true;
-    const uint64_t occupied = ~color_squares[NO_COLOR];
     const uint64_t straight = (kind_squares[ROOK] | kind_squares[QUEEN]) & by;
     if (straight & straight_lines[square]) {
         for (int d = 0; d < 4; ++d) {

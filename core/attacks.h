@@ -40,6 +40,10 @@ constexpr std::array<int8_t, 7> RAY_DIRECTIONS = {0, 0, 8, 4, 4, 8, 8};
 
 void build_ray_tables();
 bool square_attacked(int square, int by_color);
+// The same question on a board that differs from the present one: the
+// squares in `occupied` hold pieces, and by_color's pieces on `removed` are
+// gone (taken). Pieces are otherwise where they stand now.
+bool square_attacked_on(int square, int by_color, uint64_t occupied, uint64_t removed);
 bool side_in_check(int color);
 // Whether the piece on `from` attacks `to` (a pawn diagonally); with
 // require_occupied, only when `to` holds a piece (of the other colour).

@@ -162,6 +162,50 @@ void retract_move() {
         forget_fresh_key();
 }
 
+LegalityTest legality_test() {
+    const int us = side_to_move;
+    const int king = find_king(us);
+    const uint64_t them = color_squares[other(us)];
+    const uint64_t straight = (kind_squares[ROOK] | kind_squares[QUEEN]) & them;
+    const uint64_t diagonal = (kind_squares[BISHOP] | kind_squares[QUEEN]) & them;
+    uint64_t exposing = 0;
+    for (int d = 0; d < 8; ++d)
+        if (ray_squares[d][king] & (d < 4 ? straight : diagonal)) exposing |= ray_squares[d][king];
+    return {king, square_attacked(king, other(us)), exposing};
+}
+
+bool is_legal(const LegalityTest& t, MoveWord m) {
+    const int from = move_from(m);
+    const int to = move_to(m);
+    const int flags = move_flags(m);
+    if (!on_board(from) || !on_board(to) || game_ply >= UNDO_CAPACITY) return false;
+    const int us = side_to_move;
+    const uint64_t from_bit = uint64_t(1) << from, to_bit = uint64_t(1) << to;
+    uint64_t occupied = ~color_squares[NO_COLOR];
+    uint64_t removed = to_bit;
+    int king = t.king;
+    if (flags & MOVE_CASTLE) {
+        const CastleSquares* c = castle_squares(to);
+        if (c == nullptr || from != c->king_from || !castle_allowed(*c)) return false;
+        occupied ^= uint64_t(1) << c->rook_from | uint64_t(1) << c->rook_to;
+    }
+    // The piece that will stand on `to` is the mover's king, or the king
+    // stays where it is.
+    const int lands = (flags & MOVE_PROMOTION) ? move_promotion(m) : board[from].kind;
+    if (lands == KING) {
+        king = to;
+    } else if (!t.in_check && !(t.exposing & from_bit) && !(flags & MOVE_EN_PASSANT)) {
+        return true;
+    }
+    occupied = (occupied & ~from_bit) | to_bit;
+    if (flags & MOVE_EN_PASSANT) {
+        const uint64_t taken = uint64_t(1) << (us == WHITE ? to - 8 : to + 8);
+        occupied &= ~taken;
+        removed |= taken;
+    }
+    return !square_attacked_on(king, other(us), occupied, removed);
+}
+
 bool try_move(MoveWord m) {
     const bool legal = apply_move(m);
     if (legal) retract_move();

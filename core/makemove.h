@@ -18,6 +18,20 @@ bool apply_move(MoveWord m);  // true made and legal; false refused, position un
 void retract_move();
 bool try_move(MoveWord m);  // whether m is legal; the position is left as it was
 int repetition_count();
+
+// Whether apply_move would accept a generated move, decided without making
+// it, for a position whose side to move has exactly one king (with none or
+// several, only apply_move answers). Set up once per position, then asked
+// per move: a move of a piece other than the king, from a square on no line
+// between the king and a slider of the other side, cannot uncover the king,
+// so out of check it needs no attack test.
+struct LegalityTest {
+    int king;
+    bool in_check;
+    uint64_t exposing;  // squares on a line from the king to a slider that moves along it
+};
+LegalityTest legality_test();
+bool is_legal(const LegalityTest& t, MoveWord m);
 // True when m is one of the generated moves of the position (root list,
 // ply 0) and legal there; moves from outside the engine (a book file) pass
 // this before they are made.

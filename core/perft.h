@@ -7,6 +7,8 @@
 namespace core {
 
 // Moves count when apply_move accepts them. Generates from search_ply up.
+// The last ply is counted with is_legal, without making its moves, when the
+// side to move has exactly one king.
 uint64_t perft(int depth);
 
 }  // namespace core

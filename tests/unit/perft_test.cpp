@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "notation/fen.h"
+#include "notation/movetext.h"
 #include "frontends/game.h"
 #include "core/hash.h"
 #include "core/makemove.h"
@@ -68,6 +69,56 @@ TEST(Perft, PublicPositions) {
             EXPECT_EQ(std::memcmp(cells.data(), board.data(), sizeof cells), 0) << c.name;
         }
     }
+    frontends::new_game();
+}
+
+// The last ply of perft is counted with is_legal instead of apply_move.
+// Along random games from positions rich in pins, checks, castling and en
+// passant, every generated move must get the same answer from both.
+TEST(Perft, LegalityTestAgreesWithMakingTheMove) {
+    const char* fens[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+        "8/8/8/K2pP2q/8/8/8/7k w - d6 0 2",         // en passant would uncover the king
+        "8/8/8/8/k2Pp2Q/8/8/7K b - d3 0 2",         // the same for Black
+        "4k3/8/8/8/8/8/3q4/R3K2R w KQ - 0 1",       // in check: no castling
+        "r3k2r/8/8/8/8/8/8/1R2K1R1 b kq - 0 1",     // castling past attacked squares
+        "4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1",        // a pinned bishop
+        "4k3/8/8/1b6/8/8/4N3/r3K3 w - - 0 1",       // double attack lines
+        "3k4/8/8/8/8/8/4p3/3K4 w - - 0 1",          // the king next to a promotion square
+    };
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    int compared = 0;
+    for (const char* fen : fens) {
+        for (int game = 0; game < 20; ++game) {
+            ASSERT_EQ(notation::parse_fen(fen), 1) << fen;
+            for (int ply = 0; ply < 60; ++ply) {
+                search_ply = 0;
+                generate_moves();
+                ASSERT_EQ(piece_counts[side_to_move][KING], 1);
+                const LegalityTest test = legality_test();
+                std::vector<MoveWord> legal;
+                for (int i = ply_list_start[0]; i < ply_list_end[0]; ++i) {
+                    const MoveWord m = move_stack[i].move;
+                    const bool made = try_move(m);
+                    ASSERT_EQ(is_legal(test, m), made) << fen << " game " << game << " ply " << ply << " "
+                                                       << notation::move_to_text(m);
+                    if (made) legal.push_back(m);
+                    ++compared;
+                }
+                if (legal.empty()) break;
+                ASSERT_TRUE(apply_move(legal[next() % legal.size()]));
+            }
+        }
+    }
+    EXPECT_GT(compared, 100000);
     frontends::new_game();
 }
 
