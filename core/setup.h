@@ -19,6 +19,9 @@ struct SavedPosition {
     int side_to_move, opponent, castle_rights, ep_square, fifty_clock;
     uint64_t hash_key;
     int game_ply, history_floor, search_ply;
+    // Field by field: the tests and fuzz targets check with it that an
+    // operation gave the position back exactly.
+    bool operator==(const SavedPosition&) const = default;
 };
 
 SavedPosition save_position();

@@ -33,6 +33,7 @@ constexpr char rank_digit(int sq) { return char('1' + sq / 8); }
 struct BoardCell {
     int8_t kind;
     int8_t color;
+    constexpr bool operator==(const BoardCell&) const = default;
 };
 constexpr BoardCell EMPTY_CELL{EMPTY, NO_COLOR};
 

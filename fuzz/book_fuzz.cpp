@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "book/book.h"
-#include "notation/fen.h"
-#include "frontends/settings.h"
-#include "frontends/game.h"
 #include "core/hash.h"
 #include "core/makemove.h"
-#include "notation/movetext.h"
 #include "core/position.h"
+#include "frontends/game.h"
+#include "frontends/settings.h"
 #include "fuzz/fuzz_support.h"
+#include "notation/fen.h"
+#include "notation/movetext.h"
 #include "search/driver.h"
 #include "search/search.h"
 
@@ -37,9 +37,9 @@ void probe_here() {
         if (book::book_table[i].key == hash_key) held.push_back(book::book_table[i].move);
         if (book::book_table[i].key == 0) break;
     }
-    const fuzz::Snapshot before = fuzz::Snapshot::take();
+    const fuzz::Snapshot before = fuzz::snapshot();
     const MoveWord m = book::book_pick_move();
-    fuzz::require(fuzz::Snapshot::take() == before, "book_pick_move changed the position");
+    fuzz::require(fuzz::snapshot() == before, "book_pick_move changed the position");
     if (held.empty() || book::book_size <= 0) {
         fuzz::require(m == 0, "a book move for a position the book does not hold");
     } else {
@@ -49,7 +49,7 @@ void probe_here() {
     }
 
     search::choose_computer_move(search::QUIET_OUTPUT);
-    fuzz::require(fuzz::Snapshot::take() == before, "choosing a move changed the position");
+    fuzz::require(fuzz::snapshot() == before, "choosing a move changed the position");
     const MoveWord chosen = search::pv_table[0][0];
     if (chosen != 0) fuzz::require(fuzz::is_generated_legal_move(chosen), "the driver chose an illegal move");
 }

@@ -12,11 +12,11 @@
 
 #include "book/book.h"
 #include "book/pgn.h"
-#include "frontends/settings.h"
-#include "frontends/game.h"
 #include "core/hash.h"
 #include "core/position.h"
 #include "frontends/console.h"
+#include "frontends/game.h"
+#include "frontends/settings.h"
 #include "frontends/xboard.h"
 #include "fuzz/fuzz_support.h"
 #include "search/driver.h"

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "notation/fen.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
 #include "core/position.h"
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
 #include "fuzz/fuzz_support.h"
+#include "notation/fen.h"
 #include "search/driver.h"
 #include "search/search.h"
 
@@ -28,10 +28,10 @@ namespace {
 constexpr int MAX_STEPS = 64;
 
 void tiny_search() {
-    const fuzz::Snapshot before = fuzz::Snapshot::take();
+    const fuzz::Snapshot before = fuzz::snapshot();
     const bool has_legal = !fuzz::legal_moves().empty();
     search::choose_computer_move(search::QUIET_OUTPUT);
-    fuzz::require(fuzz::Snapshot::take() == before, "the search changed the position");
+    fuzz::require(fuzz::snapshot() == before, "the search changed the position");
     fuzz::require(search_ply == 0, "search left search_ply");
     const MoveWord m = search::pv_table[0][0];
     if (m != 0) fuzz::require(fuzz::is_generated_legal_move(m), "the search chose an illegal move");
@@ -67,10 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     eval::king_safety_score(side_to_move);
     repetition_count();
 
-    const fuzz::Snapshot loaded = fuzz::Snapshot::take();
+    const fuzz::Snapshot loaded = fuzz::snapshot();
     fuzz::check_all_moves_round_trip();
     check_game_over();
-    fuzz::require(fuzz::Snapshot::take() == loaded, "check_game_over changed the position");
+    fuzz::require(fuzz::snapshot() == loaded, "check_game_over changed the position");
 
     std::vector<fuzz::Snapshot> trail;
     int count = 0;
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (trail.empty()) continue;
             retract_move();
             search_ply = 0;
-            fuzz::require(fuzz::Snapshot::take() == trail.back(), "retract_move did not restore the position");
+            fuzz::require(fuzz::snapshot() == trail.back(), "retract_move did not restore the position");
             trail.pop_back();
             continue;
         }
@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         const std::vector<MoveWord> legal = fuzz::legal_moves();
         if (legal.empty() || !game_has_room()) break;
-        trail.push_back(fuzz::Snapshot::take());
+        trail.push_back(fuzz::snapshot());
         fuzz::require(apply_move(legal[step % legal.size()]) == 1, "a legal move was refused");
         search_ply = 0;
         fuzz::check_position(true);
@@ -103,6 +103,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         trail.pop_back();
     }
     search_ply = 0;
-    fuzz::require(fuzz::Snapshot::take() == loaded, "taking the walk back did not give the loaded position");
+    fuzz::require(fuzz::snapshot() == loaded, "taking the walk back did not give the loaded position");
     return 0;
 }

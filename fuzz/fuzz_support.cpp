@@ -8,11 +8,11 @@
 #include <cstring>
 #include <filesystem>
 
-#include "frontends/game.h"
 #include "core/attacks.h"
 #include "core/hash.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
+#include "frontends/game.h"
 #include "frontends/input.h"
 #include "frontends/uci.h"
 #include "search/driver.h"
@@ -22,19 +22,6 @@
 namespace fuzz {
 
 using namespace core;
-
-Snapshot Snapshot::take() {
-    return {core::board,     core::side_to_move, core::opponent, core::castle_rights, core::ep_square,
-            core::fifty_clock, core::hash_key,     core::game_ply, core::history_floor};
-}
-
-bool Snapshot::operator==(const Snapshot& o) const {
-    for (int sq = 0; sq < 64; ++sq)
-        if (board[sq].kind != o.board[sq].kind || board[sq].color != o.board[sq].color) return false;
-    return side_to_move == o.side_to_move && opponent == o.opponent && castle_rights == o.castle_rights &&
-           ep_square == o.ep_square && fifty_clock == o.fifty_clock && hash_key == o.hash_key &&
-           game_ply == o.game_ply && history_floor == o.history_floor;
-}
 
 void fail(const char* what) {
     std::fflush(stdout);
@@ -165,7 +152,7 @@ int check_all_moves_round_trip() {
     require(ply_list_end[0] >= 0 && ply_list_end[0] <= MOVE_STACK_SIZE, "root list out of the move stack");
     std::vector<MoveWord> list;
     for (int i = ply_list_start[0]; i < ply_list_end[0]; ++i) list.push_back(move_stack[i].move);
-    const Snapshot before = Snapshot::take();
+    const Snapshot before = snapshot();
     int legal = 0;
     for (MoveWord m : list) {
         require((m >> 32) == 0, "move word with high bytes set");
@@ -188,7 +175,7 @@ int check_all_moves_round_trip() {
         } else {
             require(search_ply == 0, "refused move changed search_ply");
         }
-        if (!(Snapshot::take() == before)) fail("make then retract (or a refused move) changed the position");
+        if (!(snapshot() == before)) fail("make then retract (or a refused move) changed the position");
     }
     search_ply = 0;
     return legal;

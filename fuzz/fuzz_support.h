@@ -13,20 +13,14 @@
 #include <vector>
 
 #include "core/position.h"
+#include "core/setup.h"
 #include "core/types.h"
 
 namespace fuzz {
 
-// Everything the position holds, compared whole.
-struct Snapshot {
-    std::array<core::BoardCell, 64> board;
-    int side_to_move, opponent, castle_rights, ep_square, fifty_clock;
-    uint64_t hash_key;
-    int game_ply, history_floor;
-
-    static Snapshot take();
-    bool operator==(const Snapshot& o) const;
-};
+// The whole position, compared whole: core::SavedPosition.
+using Snapshot = core::SavedPosition;
+inline Snapshot snapshot() { return core::save_position(); }
 
 [[noreturn]] void fail(const char* what);
 inline void require(bool ok, const char* what) {

@@ -15,10 +15,10 @@
 
 #include "book/book.h"
 #include "book/pgn.h"
-#include "frontends/game.h"
 #include "core/hash.h"
 #include "core/makemove.h"
 #include "core/position.h"
+#include "frontends/game.h"
 #include "fuzz/fuzz_support.h"
 
 using namespace core;

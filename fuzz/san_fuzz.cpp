@@ -13,12 +13,12 @@
 #include <cstring>
 #include <string>
 
-#include "notation/fen.h"
-#include "notation/san.h"
 #include "core/makemove.h"
-#include "notation/movetext.h"
 #include "core/position.h"
 #include "fuzz/fuzz_support.h"
+#include "notation/fen.h"
+#include "notation/movetext.h"
+#include "notation/san.h"
 
 using namespace core;
 using namespace notation;
@@ -59,12 +59,12 @@ std::string full_san(MoveWord m, int salt) {
 }
 
 void check_translation(const std::string& word) {
-    const fuzz::Snapshot before = fuzz::Snapshot::take();
+    const fuzz::Snapshot before = fuzz::snapshot();
     std::string san = word;
     char out[8];
     std::memset(out, 0x55, sizeof out);
     notation::san_to_coordinate(san, out);
-    fuzz::require(fuzz::Snapshot::take() == before, "san_to_coordinate changed the position");
+    fuzz::require(fuzz::snapshot() == before, "san_to_coordinate changed the position");
     fuzz::require(san.size() <= word.size() && word.compare(0, san.size(), san) == 0,
                   "san_to_coordinate did more than shorten its input");
     if (out[0] == '\0') {
@@ -79,7 +79,7 @@ void check_translation(const std::string& word) {
     fuzz::require(out[1] >= '0' && out[1] <= '9', "output origin rank is no digit");
     const MoveWord m = find_coordinate_move(std::string_view(out, strnlen(out, 8)));
     search_ply = 0;
-    fuzz::require(fuzz::Snapshot::take() == before, "the move lookup changed the position");
+    fuzz::require(fuzz::snapshot() == before, "the move lookup changed the position");
     if (m != 0) {
         fuzz::require(move_from(m) == square_from_text(out[0], out[1]) && move_to(m) == square_from_text(out[2], out[3]),
                       "the lookup found another move than the text names");

@@ -5,8 +5,8 @@
 // handler afresh, which starts a new game.
 #include <string>
 
-#include "frontends/game.h"
 #include "core/position.h"
+#include "frontends/game.h"
 #include "frontends/xboard.h"
 #include "fuzz/fuzz_support.h"
 #include "search/driver.h"

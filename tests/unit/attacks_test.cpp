@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "frontends/game.h"
 #include "core/attacks.h"
 #include "core/hash.h"
 #include "core/position.h"
+#include "frontends/game.h"
 #include "support.h"
 
 using namespace core;

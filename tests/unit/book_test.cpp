@@ -14,12 +14,12 @@
 #include <string>
 
 #include "book/book.h"
-#include "frontends/settings.h"
-#include "frontends/game.h"
 #include "core/hash.h"
 #include "core/makemove.h"
-#include "notation/movetext.h"
 #include "core/position.h"
+#include "frontends/game.h"
+#include "frontends/settings.h"
+#include "notation/movetext.h"
 #include "support.h"
 
 namespace fs = std::filesystem;

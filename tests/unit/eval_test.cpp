@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "notation/fen.h"
-#include "frontends/game.h"
 #include "core/position.h"
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
+#include "frontends/game.h"
+#include "notation/fen.h"
 
 using namespace core;
 using namespace notation;

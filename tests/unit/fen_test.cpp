@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "notation/fen.h"
-#include "frontends/game.h"
 #include "core/hash.h"
 #include "core/position.h"
+#include "frontends/game.h"
+#include "notation/fen.h"
 #include "search/tt.h"
 #include "support.h"
 

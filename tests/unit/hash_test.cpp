@@ -2,12 +2,12 @@
 
 #include <cstdlib>
 
-#include "frontends/game.h"
 #include "core/hash.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
-#include "notation/movetext.h"
 #include "core/position.h"
+#include "frontends/game.h"
+#include "notation/movetext.h"
 
 using namespace core;
 using namespace notation;

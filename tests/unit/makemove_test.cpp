@@ -10,17 +10,19 @@
 #include <utility>
 #include <vector>
 
-#include "notation/fen.h"
-#include "frontends/game.h"
 #include "core/attacks.h"
 #include "core/hash.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
 #include "core/position.h"
+#include "core/setup.h"
+#include "frontends/game.h"
+#include "notation/fen.h"
 #include "support.h"
 
 using namespace core;
 using namespace notation;
+using test_support::same;
 using test_support::sq;
 
 namespace {
@@ -72,22 +74,6 @@ void play(const std::string& moves) {
     }
 }
 
-struct Snapshot {
-    std::array<BoardCell, 64> cells;
-    int side, opp, rights, ep, fifty, ply, sply, floor;
-    uint64_t key;
-
-    static Snapshot take() {
-        return {board, side_to_move, opponent, castle_rights, ep_square, fifty_clock, game_ply, search_ply, history_floor,
-                hash_key};
-    }
-    bool operator==(const Snapshot& o) const {
-        return std::memcmp(cells.data(), o.cells.data(), sizeof cells) == 0 && side == o.side && opp == o.opp &&
-               rights == o.rights && ep == o.ep && fifty == o.fifty && ply == o.ply && sply == o.sply &&
-               floor == o.floor && key == o.key;
-    }
-};
-
 std::string board_text() {
     std::string out;
     for (int r = 7; r >= 0; --r) {
@@ -95,14 +81,6 @@ std::string board_text() {
         if (r) out += '/';
     }
     return out;
-}
-
-::testing::AssertionResult same(const Snapshot& a, const Snapshot& b) {
-    if (a == b) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "position differs: rights " << a.rights << "/" << b.rights << " ep " << a.ep
-                                         << "/" << b.ep << " fifty " << a.fifty << "/" << b.fifty << " ply " << a.ply
-                                         << "/" << b.ply << " search_ply " << a.sply << "/" << b.sply << " side "
-                                         << a.side << "/" << b.side << " key " << a.key << "/" << b.key;
 }
 
 BoardCell at(const char* s) { return board[sq(s)]; }
@@ -159,15 +137,15 @@ TEST(Castling, RulesAndRefusals) {
         const MoveWord m = generated_castle(std::string(c.move).substr(2));
         ASSERT_NE(m, 0u) << c.why << ": castle not generated";
         ASSERT_EQ(m, make_move_word(sq(c.move), sq(c.move + 2), 0, MOVE_CASTLE)) << c.why;
-        const Snapshot before = Snapshot::take();
+        const SavedPosition before = save_position();
         EXPECT_EQ(apply_move(m), c.legal) << c.why << " [" << c.pieces << "]";
         if (c.legal == 0) {
-            EXPECT_TRUE(same(Snapshot::take(), before)) << c.why;
+            EXPECT_TRUE(same(save_position(), before)) << c.why;
         } else {
-            EXPECT_EQ(game_ply, before.ply + 1);
+            EXPECT_EQ(game_ply, before.game_ply + 1);
             EXPECT_EQ(hash_key, compute_hash());
             retract_move();
-            EXPECT_TRUE(same(Snapshot::take(), before)) << c.why;
+            EXPECT_TRUE(same(save_position(), before)) << c.why;
         }
     }
     frontends::new_game();
@@ -193,7 +171,7 @@ TEST(Castling, MakeAndRetractRestoreEverything) {
     };
     for (const CastleRoundTrip& c : cases) {
         place("Ra1 Ke1 Rh1 Pa2 Ph2 ra8 ke8 rh8 pa7 ph7", c.side, 15, 7);
-        const Snapshot before = Snapshot::take();
+        const SavedPosition before = save_position();
         ASSERT_EQ(apply_move(generated(c.move)), 1u) << c.move;
         const int color = c.side;
         EXPECT_TRUE(is(c.king_to, KING, color)) << c.move;
@@ -207,7 +185,7 @@ TEST(Castling, MakeAndRetractRestoreEverything) {
         EXPECT_EQ(hash_key, compute_hash());
         EXPECT_EQ(undo_stack[game_ply - 1].captured, EMPTY);
         retract_move();
-        EXPECT_TRUE(same(Snapshot::take(), before)) << c.move;
+        EXPECT_TRUE(same(save_position(), before)) << c.move;
         EXPECT_EQ(board_text(), "r...k..r/p......p/......../......../......../......../P......P/R...K..R") << c.move;
     }
     frontends::new_game();
@@ -231,7 +209,7 @@ TEST(MakeMove, EnPassantCaptureAndRetract) {
     frontends::new_game();
     play("e2e4 a7a6 e4e5 d7d5");
     ASSERT_EQ(ep_square, sq("d6"));
-    Snapshot before = Snapshot::take();
+    SavedPosition before = save_position();
     MoveWord m = generated("e5d6");
     ASSERT_EQ(move_flags(m), MOVE_CAPTURE | MOVE_EN_PASSANT | MOVE_PAWN);
     ASSERT_EQ(apply_move(m), 1u);
@@ -245,13 +223,13 @@ TEST(MakeMove, EnPassantCaptureAndRetract) {
     EXPECT_TRUE(is("d5", PAWN, BLACK));
     EXPECT_TRUE(empty("d6"));
     EXPECT_TRUE(is("e5", PAWN, WHITE));
-    EXPECT_TRUE(same(Snapshot::take(), before));
+    EXPECT_TRUE(same(save_position(), before));
 
     // Black d4xe3 after White's e2e4.
     place("pd4 Pe2 Ke1 ke8", WHITE);
     play("e2e4");
     ASSERT_EQ(ep_square, sq("e3"));
-    before = Snapshot::take();
+    before = save_position();
     m = generated("d4e3");
     ASSERT_EQ(move_flags(m), MOVE_CAPTURE | MOVE_EN_PASSANT | MOVE_PAWN);
     ASSERT_EQ(apply_move(m), 1u);
@@ -263,14 +241,14 @@ TEST(MakeMove, EnPassantCaptureAndRetract) {
     EXPECT_TRUE(is("e4", PAWN, WHITE));
     EXPECT_TRUE(empty("e3"));
     EXPECT_TRUE(is("d4", PAWN, BLACK));
-    EXPECT_TRUE(same(Snapshot::take(), before));
+    EXPECT_TRUE(same(save_position(), before));
 
     // An en-passant capture that exposes the own king on the rank is refused.
     place("Ka5 Pb5 pc7 rh5 ke8", BLACK);
     play("c7c5");
-    before = Snapshot::take();
+    before = save_position();
     EXPECT_EQ(apply_move(generated("b5c6")), 0u);
-    EXPECT_TRUE(same(Snapshot::take(), before));
+    EXPECT_TRUE(same(save_position(), before));
     frontends::new_game();
 }
 
@@ -296,7 +274,7 @@ TEST(MakeMove, PromotionAndRetract) {
     };
     for (const Case& c : cases) {
         place(c.pieces, c.side, c.rights, 12);
-        const Snapshot before = Snapshot::take();
+        const SavedPosition before = save_position();
         const std::string from = std::string(c.move).substr(0, 2);
         const BoardCell victim = at(c.to);
         ASSERT_EQ(apply_move(generated(c.move)), 1u) << c.move;
@@ -310,7 +288,7 @@ TEST(MakeMove, PromotionAndRetract) {
         EXPECT_TRUE(is(from.c_str(), PAWN, c.side)) << c.move;
         EXPECT_EQ(at(c.to).kind, victim.kind) << c.move;
         EXPECT_EQ(at(c.to).color, victim.color) << c.move;
-        EXPECT_TRUE(same(Snapshot::take(), before)) << c.move;
+        EXPECT_TRUE(same(save_position(), before)) << c.move;
     }
     frontends::new_game();
 }
@@ -339,11 +317,11 @@ TEST(MakeMove, CastleRightsFollowHomeSquares) {
     };
     for (const Case& c : cases) {
         place(c.pieces, c.side, 15);
-        const Snapshot before = Snapshot::take();
+        const SavedPosition before = save_position();
         ASSERT_EQ(apply_move(generated(c.move)), 1u) << c.move;
         EXPECT_EQ(castle_rights, c.rights_after) << c.pieces << " " << c.move;
         retract_move();
-        EXPECT_TRUE(same(Snapshot::take(), before)) << c.move;
+        EXPECT_TRUE(same(save_position(), before)) << c.move;
     }
     frontends::new_game();
 }
@@ -360,12 +338,12 @@ TEST(MakeMove, FiftyClock) {
     };
     for (const Case& c : cases) {
         place("Ra1 Nb1 Ke1 Rh1 Pe2 pd3 rh8 ke8", WHITE, 3, 10);
-        const Snapshot before = Snapshot::take();
+        const SavedPosition before = save_position();
         ASSERT_EQ(apply_move(generated(c.move)), 1u) << c.move;
         EXPECT_EQ(fifty_clock, c.after) << c.move;
         retract_move();
         EXPECT_EQ(fifty_clock, 10) << c.move;
-        EXPECT_TRUE(same(Snapshot::take(), before)) << c.move;
+        EXPECT_TRUE(same(save_position(), before)) << c.move;
     }
     frontends::new_game();
 }
@@ -394,11 +372,11 @@ TEST(MakeMove, IllegalMoveLeavesNoTrace) {
         search_ply = 0;
         const MoveWord m = generated(c.move);
         ASSERT_NE(m, 0u) << c.move;
-        const Snapshot before = Snapshot::take();
+        const SavedPosition before = save_position();
         EXPECT_EQ(apply_move(m), 0u) << c.pieces << " " << c.move;
-        EXPECT_TRUE(same(Snapshot::take(), before)) << c.move;
+        EXPECT_TRUE(same(save_position(), before)) << c.move;
         EXPECT_EQ(try_move(m), 0u);
-        EXPECT_TRUE(same(Snapshot::take(), before)) << c.move;
+        EXPECT_TRUE(same(save_position(), before)) << c.move;
     }
     frontends::new_game();
 }
@@ -406,9 +384,9 @@ TEST(MakeMove, IllegalMoveLeavesNoTrace) {
 TEST(MakeMove, TryMoveIsAPureTest) {
     frontends::new_game();
     play("e2e4 e7e5 g1f3");
-    const Snapshot before = Snapshot::take();
+    const SavedPosition before = save_position();
     EXPECT_EQ(try_move(generated("b8c6")), 1u);
-    EXPECT_TRUE(same(Snapshot::take(), before));
+    EXPECT_TRUE(same(save_position(), before));
     frontends::new_game();
 }
 
@@ -431,9 +409,9 @@ TEST(Repetition, KnightsOutAndBackThreeTimes) {
     for (int n = 1; n <= 12; ++n) {
         play(cycle[(n - 1) % 4]);
         EXPECT_EQ(repetition_count(), expected_count[n]) << "after move " << n;
-        const Snapshot before = Snapshot::take();
+        const SavedPosition before = save_position();
         const auto [over, out] = game_end_line();
-        EXPECT_TRUE(same(Snapshot::take(), before)) << "after move " << n;
+        EXPECT_TRUE(same(save_position(), before)) << "after move " << n;
         if (n < 12) {
             EXPECT_EQ(over, 0) << "after move " << n;
             EXPECT_EQ(out, "") << "after move " << n;
@@ -476,12 +454,12 @@ TEST(GameOver, ResultLines) {
             place(c.setup, c.side, 0, c.fifty);
         }
         search_ply = 3;  // the test starts its own list at ply 0
-        Snapshot before = Snapshot::take();
-        before.sply = 0;
+        SavedPosition before = save_position();
+        before.search_ply = 0;
         const auto [over, out] = game_end_line();
         EXPECT_EQ(over, c.over) << c.setup;
         EXPECT_EQ(out, c.output) << c.setup;
-        EXPECT_TRUE(same(Snapshot::take(), before)) << c.setup;
+        EXPECT_TRUE(same(save_position(), before)) << c.setup;
     }
     frontends::new_game();
 }
@@ -490,28 +468,28 @@ TEST(GameOver, ResultLines) {
 TEST(HistoryFloor, RetractStopsAtTheSetUpPoint) {
     frontends::new_game();
     load_bench_position();
-    Snapshot setup = Snapshot::take();
+    SavedPosition setup = save_position();
     retract_move();
-    EXPECT_TRUE(same(Snapshot::take(), setup)) << "after the benchmark set-up";
+    EXPECT_TRUE(same(save_position(), setup)) << "after the benchmark set-up";
     play("g1h1");
     EXPECT_EQ(game_ply, 21);
     retract_move();
     search_ply = 0;
-    EXPECT_TRUE(same(Snapshot::take(), setup));
+    EXPECT_TRUE(same(save_position(), setup));
     retract_move();
-    EXPECT_TRUE(same(Snapshot::take(), setup));
+    EXPECT_TRUE(same(save_position(), setup));
 
     ASSERT_EQ(notation::parse_fen("4k3/8/8/8/8/8/8/4K3 w - - 0 30"), 1);
-    setup = Snapshot::take();
+    setup = save_position();
     ASSERT_EQ(game_ply, 29);
     retract_move();
-    EXPECT_TRUE(same(Snapshot::take(), setup)) << "after a FEN at move 30";
+    EXPECT_TRUE(same(save_position(), setup)) << "after a FEN at move 30";
     play("e1e2 e8e7");
     retract_move();
     retract_move();
     retract_move();
     search_ply = 0;
-    EXPECT_TRUE(same(Snapshot::take(), setup));
+    EXPECT_TRUE(same(save_position(), setup));
     frontends::new_game();
 }
 
@@ -557,7 +535,7 @@ TEST(MakeRetract, RandomGamesRetraceExactly) {
         for (int g = 0; g < GAMES; ++g) {
             ASSERT_EQ(notation::parse_fen(fens[f]), 1) << fens[f];
             std::mt19937 rng(unsigned(1000 * f + g));
-            std::vector<Snapshot> trail{Snapshot::take()};
+            std::vector<SavedPosition> trail{save_position()};
             for (int n = 0; n < MAX_MOVES; ++n) {
                 generate_moves();
                 const int p = search_ply;
@@ -570,17 +548,17 @@ TEST(MakeRetract, RandomGamesRetraceExactly) {
                         made = true;
                         break;
                     }
-                    ASSERT_TRUE(same(Snapshot::take(), trail.back())) << "refused move left a trace, " << fens[f];
+                    ASSERT_TRUE(same(save_position(), trail.back())) << "refused move left a trace, " << fens[f];
                 }
                 if (!made) break;  // mate or stalemate
                 ASSERT_EQ(hash_key, compute_hash()) << fens[f] << " game " << g << " move " << n;
                 ASSERT_TRUE(position_is_consistent()) << fens[f] << " game " << g << " move " << n;
                 ASSERT_EQ(side_in_check(opponent), 0) << "the mover's king is attacked, " << fens[f];
-                trail.push_back(Snapshot::take());
+                trail.push_back(save_position());
             }
             for (size_t k = trail.size() - 1; k > 0; --k) {
                 retract_move();
-                ASSERT_TRUE(same(Snapshot::take(), trail[k - 1])) << fens[f] << " game " << g << " back to " << k - 1;
+                ASSERT_TRUE(same(save_position(), trail[k - 1])) << fens[f] << " game " << g << " back to " << k - 1;
                 ASSERT_TRUE(position_is_consistent());
             }
         }

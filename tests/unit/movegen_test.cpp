@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "frontends/game.h"
 #include "core/hash.h"
 #include "core/movegen.h"
-#include "search/search.h"
 #include "core/position.h"
+#include "frontends/game.h"
+#include "search/search.h"
 #include "support.h"
 
 using namespace core;

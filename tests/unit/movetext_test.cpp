@@ -5,14 +5,14 @@
 #include <sstream>
 #include <string>
 
-#include "frontends/diagnostics.h"
-#include "frontends/game.h"
 #include "core/hash.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
-#include "search/search.h"
-#include "notation/movetext.h"
 #include "core/position.h"
+#include "frontends/diagnostics.h"
+#include "frontends/game.h"
+#include "notation/movetext.h"
+#include "search/search.h"
 #include "support.h"
 
 using namespace core;

@@ -15,14 +15,14 @@
 #include <cstring>
 #include <vector>
 
-#include "notation/fen.h"
-#include "notation/movetext.h"
-#include "frontends/game.h"
 #include "core/hash.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
 #include "core/perft.h"
 #include "core/position.h"
+#include "frontends/game.h"
+#include "notation/fen.h"
+#include "notation/movetext.h"
 
 using namespace core;
 using namespace notation;

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "book/pgn.h"
-#include "frontends/game.h"
 #include "core/hash.h"
 #include "core/makemove.h"
-#include "notation/movetext.h"
 #include "core/position.h"
+#include "frontends/game.h"
+#include "notation/movetext.h"
 #include "support.h"
 
 namespace fs = std::filesystem;

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <string>
 
-#include "frontends/game.h"
 #include "core/hash.h"
 #include "core/makemove.h"
-#include "notation/movetext.h"
 #include "core/position.h"
+#include "frontends/game.h"
+#include "notation/movetext.h"
 #include "search/tt.h"
 #include "support.h"
 

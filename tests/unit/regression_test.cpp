@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "notation/fen.h"
-#include "frontends/game.h"
 #include "core/hash.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
-#include "notation/movetext.h"
 #include "core/position.h"
+#include "core/setup.h"
+#include "frontends/game.h"
+#include "notation/fen.h"
+#include "notation/movetext.h"
 #include "search/driver.h"
 #include "search/search.h"
 #include "search/tt.h"
@@ -19,29 +20,15 @@
 
 using namespace core;
 using namespace notation;
+using test_support::same;
 
 namespace {
-
-struct State {
-    std::array<BoardCell, 64> cells;
-    int side, castle, ep, fifty, ply;
-    uint64_t key;
-};
-
-State state() { return {board, side_to_move, castle_rights, ep_square, fifty_clock, game_ply, hash_key}; }
-
-bool same(const State& a, const State& b) {
-    for (int sq = 0; sq < 64; ++sq)
-        if (a.cells[sq].kind != b.cells[sq].kind || a.cells[sq].color != b.cells[sq].color) return false;
-    return a.side == b.side && a.castle == b.castle && a.ep == b.ep && a.fifty == b.fifty && a.ply == b.ply &&
-           a.key == b.key;
-}
 
 // Every generated move made (when legal) and taken back leaves the position
 // exactly as it was.
 void expect_round_trips(const char* fen) {
     ASSERT_EQ(notation::parse_fen(fen), 1) << fen;
-    const State before = state();
+    const SavedPosition before = save_position();
     search_ply = 0;
     generate_moves();
     std::vector<MoveWord> list;
@@ -51,7 +38,7 @@ void expect_round_trips(const char* fen) {
             EXPECT_EQ(hash_key, compute_hash()) << fen << " " << move_to_text(m);
             retract_move();
         }
-        EXPECT_TRUE(same(state(), before)) << fen << " after " << move_to_text(m);
+        EXPECT_TRUE(same(save_position(), before)) << fen << " after " << move_to_text(m);
         EXPECT_TRUE(position_is_consistent()) << fen << " after " << move_to_text(m);
     }
     search_ply = 0;
@@ -122,12 +109,12 @@ TEST(Regression, CaptureNodeCeilingEndsTheSearchLikeTheDeadline) {
     search::use_book = false;
     search::capture_node_ceiling = 2000;
     search::tt_clear();
-    const State before = state();
+    const SavedPosition before = save_position();
     search::choose_computer_move(search::QUIET_OUTPUT);
 
     EXPECT_EQ(search::search_stopped, 1);
     EXPECT_LE(search::qnode_count, 2001u);
-    EXPECT_TRUE(same(state(), before));
+    EXPECT_TRUE(same(save_position(), before));
     EXPECT_EQ(search_ply, 0);
     const MoveWord m = search::pv_table[0][0];
     ASSERT_NE(m, 0u);

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "notation/fen.h"
-#include "notation/san.h"
-#include "frontends/game.h"
-#include "notation/movetext.h"
 #include "core/position.h"
+#include "frontends/game.h"
+#include "notation/fen.h"
+#include "notation/movetext.h"
+#include "notation/san.h"
 
 namespace {
 

@@ -6,13 +6,14 @@
 #include <cstring>
 
 #include "book/book.h"
-#include "notation/fen.h"
-#include "frontends/game.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
-#include "notation/movetext.h"
 #include "core/position.h"
+#include "core/setup.h"
 #include "eval/evaluate.h"
+#include "frontends/game.h"
+#include "notation/fen.h"
+#include "notation/movetext.h"
 #include "search/driver.h"
 #include "search/search.h"
 #include "search/tt.h"
@@ -21,6 +22,7 @@
 
 using namespace core;
 using namespace notation;
+using test_support::same;
 using test_support::DriverSettings;
 
 namespace {
@@ -39,28 +41,6 @@ int search_root(int depth) {
     search::search_deadline_ms = util::clock_ms() + 1000000000;
     return search::alpha_beta(depth, -search::SEARCH_WINDOW, search::SEARCH_WINDOW);
 }
-
-// Everything a search must give back unchanged.
-struct Snapshot {
-    std::array<BoardCell, 64> cells;
-    uint64_t key;
-    int stm, opp, rights, ep, fifty, ply, sply;
-
-    static Snapshot take() {
-        return {board, hash_key, side_to_move, opponent, castle_rights, ep_square, fifty_clock, game_ply, search_ply};
-    }
-    void expect_unchanged() const {
-        EXPECT_EQ(std::memcmp(cells.data(), board.data(), sizeof cells), 0);
-        EXPECT_EQ(hash_key, key);
-        EXPECT_EQ(side_to_move, stm);
-        EXPECT_EQ(opponent, opp);
-        EXPECT_EQ(castle_rights, rights);
-        EXPECT_EQ(ep_square, ep);
-        EXPECT_EQ(fifty_clock, fifty);
-        EXPECT_EQ(game_ply, ply);
-        EXPECT_EQ(search_ply, sply);
-    }
-};
 
 // Puts the process's book table back when a test that swapped it ends.
 struct BookTableGuard {
@@ -81,7 +61,7 @@ bool is_legal_root_move(MoveWord m) { return is_playable_move(m) == 1; }
 TEST(AlphaBeta, MateInOneScoresOnlyFromDepthTwo) {
     // Back-rank mate: Ra8#.
     ASSERT_EQ(notation::parse_fen("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1"), 1);
-    const Snapshot before = Snapshot::take();
+    const SavedPosition before = save_position();
     const int depth_one = search_root(1);
     EXPECT_LT(depth_one, 1000);  // the mated position is a horizon node
     for (int depth : {2, 3}) {
@@ -89,7 +69,7 @@ TEST(AlphaBeta, MateInOneScoresOnlyFromDepthTwo) {
         search::tt_clear();
         EXPECT_EQ(search_root(depth), search::MATE_SCORE - 1);
         EXPECT_STREQ(move_to_text(search::pv_table[0][0]), "a1a8");
-        before.expect_unchanged();
+        EXPECT_TRUE(same(save_position(), before));
     }
     frontends::new_game();
 }
@@ -106,11 +86,11 @@ TEST(AlphaBeta, RootWithoutLegalMoves) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
         ASSERT_EQ(notation::parse_fen(c.fen), 1);
-        const Snapshot before = Snapshot::take();
+        const SavedPosition before = save_position();
         EXPECT_EQ(search_root(3), c.score);
         EXPECT_EQ(search::pv_table[0][0], 0u);
         EXPECT_EQ(search::pv_length[0], 0);
-        before.expect_unchanged();
+        EXPECT_TRUE(same(save_position(), before));
     }
     frontends::new_game();
 }
@@ -121,11 +101,11 @@ TEST(AlphaBeta, FiftyMoveClockAtTheRootScoresZeroButKeepsTheMove) {
     ASSERT_EQ(notation::parse_fen("4k3/8/8/8/8/8/8/R3K3 w - - 98 80"), 1);
     EXPECT_GT(search_root(2), 300);
     ASSERT_EQ(notation::parse_fen("4k3/8/8/8/8/8/8/R3K3 w - - 100 80"), 1);
-    const Snapshot before = Snapshot::take();
+    const SavedPosition before = save_position();
     EXPECT_EQ(search_root(2), 0);
     EXPECT_NE(search::pv_table[0][0], 0u);
     EXPECT_TRUE(is_legal_root_move(search::pv_table[0][0]));
-    before.expect_unchanged();
+    EXPECT_TRUE(same(save_position(), before));
     frontends::new_game();
 }
 
@@ -152,11 +132,11 @@ TEST(CaptureSearch, ResolvesAHangingPiece) {
     const int stand_pat = eval::evaluate_position();
     search_ply = 0;
     search::max_qdepth = 0;
-    const Snapshot before = Snapshot::take();
+    const SavedPosition before = save_position();
     const int v = search::capture_search(-search::SEARCH_WINDOW, search::SEARCH_WINDOW, search::CAPTURE_DEPTH_CAP);
     EXPECT_GT(v, stand_pat + 800);
     EXPECT_EQ(search::max_qdepth, 1);
-    before.expect_unchanged();
+    EXPECT_TRUE(same(save_position(), before));
     frontends::new_game();
 }
 
@@ -167,7 +147,7 @@ TEST(Driver, DeadlineStopsTheSearchAndRestoresThePosition) {
     search::time_budget_ms = 50;
     search::depth_limit = 64;
     search::use_book = false;
-    const Snapshot before = Snapshot::take();
+    const SavedPosition before = save_position();
     const int64_t start = util::clock_ms();
     search::choose_computer_move(search::QUIET_OUTPUT);
     const int64_t elapsed = util::clock_ms() - start;
@@ -175,11 +155,11 @@ TEST(Driver, DeadlineStopsTheSearchAndRestoresThePosition) {
     // Generous bound: the point is that the search ended near its deadline
     // instead of running a 64-ply iteration.
     EXPECT_LT(elapsed, 5000);
-    before.expect_unchanged();
+    EXPECT_TRUE(same(save_position(), before));
     const MoveWord m = search::pv_table[0][0];
     ASSERT_NE(m, 0u);
     EXPECT_TRUE(is_legal_root_move(m)) << move_to_text(m);
-    before.expect_unchanged();
+    EXPECT_TRUE(same(save_position(), before));
     frontends::new_game();
 }
 
@@ -196,12 +176,12 @@ TEST(Driver, SpentBudgetStillPlaysAMove) {
         ASSERT_EQ(notation::parse_fen("4k3/8/8/3q4/8/8/8/3RK3 w - - 0 1"), 1);
         search::time_budget_ms = budget;
         search::tt_clear();
-        const Snapshot before = Snapshot::take();
+        const SavedPosition before = save_position();
         search::choose_computer_move(search::QUIET_OUTPUT);
         EXPECT_EQ(search::search_stopped, 1);
         const MoveWord m = search::pv_table[0][0];
         EXPECT_STREQ(m != 0 ? move_to_text(m) : "none", "d1d5");
-        before.expect_unchanged();
+        EXPECT_TRUE(same(save_position(), before));
     }
 
     ASSERT_EQ(notation::parse_fen("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"), 1);  // stalemate
@@ -218,11 +198,11 @@ TEST(Driver, FixedDepthSearchIsRepeatable) {
     search::use_book = false;
     load_bench_position();
     search::tt_clear();
-    const Snapshot before = Snapshot::take();
+    const SavedPosition before = save_position();
     search::choose_computer_move(search::QUIET_OUTPUT);
     const MoveWord first = search::pv_table[0][0];
     const uint64_t nodes = search::last_search_nodes;
-    before.expect_unchanged();
+    EXPECT_TRUE(same(save_position(), before));
     EXPECT_EQ(search::search_stopped, 0);
     EXPECT_TRUE(is_legal_root_move(first));
     search::tt_clear();

@@ -3,16 +3,20 @@
 // settings put back after a test.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 
-#include "frontends/game.h"
 #include "core/hash.h"
 #include "core/movegen.h"
 #include "core/position.h"
+#include "core/setup.h"
+#include "frontends/game.h"
 #include "search/driver.h"
 #include "search/search.h"
 
@@ -47,6 +51,28 @@ inline void place(const std::string& pieces, int side = core::WHITE, int rights 
     hash_key = compute_hash();
     std::memset(search::history_scores, 0, sizeof search::history_scores);
     search_ply = 0;
+}
+
+// The whole position (core::save_position) compared with another, naming
+// the fields that differ.
+inline ::testing::AssertionResult same(const core::SavedPosition& a, const core::SavedPosition& b) {
+    if (a == b) return ::testing::AssertionSuccess();
+    auto out = ::testing::AssertionFailure() << "position differs:";
+    if (a.board != b.board) out << " board";
+    const std::pair<const char*, std::pair<long long, long long>> fields[] = {
+        {"side_to_move", {a.side_to_move, b.side_to_move}},
+        {"opponent", {a.opponent, b.opponent}},
+        {"castle_rights", {a.castle_rights, b.castle_rights}},
+        {"ep_square", {a.ep_square, b.ep_square}},
+        {"fifty_clock", {a.fifty_clock, b.fifty_clock}},
+        {"hash_key", {(long long)a.hash_key, (long long)b.hash_key}},
+        {"game_ply", {a.game_ply, b.game_ply}},
+        {"history_floor", {a.history_floor, b.history_floor}},
+        {"search_ply", {a.search_ply, b.search_ply}},
+    };
+    for (const auto& [name, values] : fields)
+        if (values.first != values.second) out << " " << name << " " << values.first << "/" << values.second;
+    return out;
 }
 
 // The board as a FEN placement; a cell that breaks the kind/colour rule

@@ -2,10 +2,10 @@
 // relies on (ray tables, keys, a small table, a new game).
 #include <gtest/gtest.h>
 
-#include "frontends/game.h"
 #include "core/attacks.h"
 #include "core/hash.h"
 #include "core/position.h"
+#include "frontends/game.h"
 #include "search/tt.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "frontends/game.h"
 #include "core/position.h"
+#include "frontends/game.h"
 #include "search/tt.h"
 
 using namespace search;
