@@ -3,12 +3,13 @@
 # - the same file as input and output (by its name, a symbolic link, a hard
 #   link, another path) is refused and the collection stays as it was;
 # - /dev/full as output, and a folder the engine may not write in, report
-#   the compile as failed;
+#   the compile as failed, and so does a folder as input;
 # - a compile that fails halfway (a file-size limit) or is killed (its input
 #   a FIFO that never ends) leaves the old book byte for byte;
 # - a book reached through a symbolic link is replaced where the link points,
 #   with its permissions; a FIFO and a pipe as input give the same book as
-#   the file; the book the running engine has loaded may be rebuilt.
+#   the file; the book the running engine has loaded may be rebuilt;
+# - memory stays bounded on an input of 192 MB from a pipe.
 #
 # usage: book_files.sh BUILD_DIR
 set -euo pipefail
@@ -72,6 +73,11 @@ refused_same games.pgn hard.pgn
 refused_same games.pgn sub/../games.pgn
 refused_same games.pgn "$work/games.pgn"
 [ -z "$(ls -A sub)" ] && [ "$(ls | grep -c tmp-)" = 0 ] || fail "same file: a file was left behind"
+
+# A folder is no collection: it cannot be opened as one, nothing is written
+compile sub folder.srg
+expect "a folder as input" "Error in compilation!"
+[ ! -e folder.srg ] || fail "a folder as input: a book was written"
 
 # 2. A good compile, for reference: 21 records
 compile games.pgn book.srg
@@ -162,6 +168,25 @@ grep -q '^Finished!$' own/rebuild.log || fail "own book: the compile failed"
 grep -q 'Choosing move 1 from 1 possible moves in book\.$' own/rebuild.log || fail "own book: not the book read at start-up"
 (cd own && printf 'sd 1\non\nexit\n' | "$engine" >restart.log)
 grep -q 'Choosing move [0-9]* from 400 possible moves in book\.$' own/restart.log || fail "own book: not rebuilt"
+
+# 10. Memory stays bounded on a large input from a pipe: 96 MB of text
+#     between games, a game whose tag holds 96 MB, then one more game. The
+#     engine's peak resident size (its 4 MB table and 1 MB read window
+#     included) must stay far below the input's size.
+big_input() {
+    head -c $((96 << 20)) /dev/zero | tr '\0' 'x'
+    printf '[Event "'
+    head -c $((96 << 20)) /dev/zero | tr '\0' 'y'
+    printf '"]\n1. e4 *\n'
+    cat games.pgn
+}
+peak_kb=$(python3 -c '
+import resource, subprocess, sys
+subprocess.run(sys.argv[1:], check=True, stdout=subprocess.DEVNULL, pass_fds=(7,),
+               input=b"makebookpgn\n/dev/fd/7\nbig.srg\n20\nexit\n")
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$engine" 7< <(big_input))
+[ "$(stat -c %s big.srg)" = $((23 + 22 * 16)) ] || fail "large input: not the 22 records of its two games"
+echo "large input: peak $peak_kb KB"; [ "$peak_kb" -lt 65536 ] || fail "large input: peak resident size $peak_kb KB"
 
 [ "$failed" = 0 ] && echo "book files: every case as expected"
 exit "$failed"
