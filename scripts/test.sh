@@ -18,11 +18,11 @@ run_suite() {  # build-dir, ctest exclusion regex, extra cmake arguments...
 
 echo "== Release build"
 run_suite "$root/build-test" "" -DCMAKE_BUILD_TYPE=Release
-# The match under xboard plays on the clock, which an instrumented engine
-# several times slower would lose for reasons of its own; it runs in the
-# Release suite only.
+# The matches under xboard play on the clock, which an instrumented engine
+# several times slower would lose for reasons of its own; they run in the
+# Release suite only (the CECP matches and the UCI match through polyglot).
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
-run_suite "$root/build-sanitize" "script/xboard_match" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORRELGRANGE_SANITIZE=ON
+run_suite "$root/build-sanitize" "script/(xboard_match|uci_match)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORRELGRANGE_SANITIZE=ON
 
 if [[ "${FUZZ_SECONDS:-60}" != 0 ]]; then
   if [[ -f "$root/scripts/fuzz.sh" ]]; then
