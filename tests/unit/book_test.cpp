@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* HEADER = "[Book IO Version: 3.00]";
-constexpr uint64_t INITIAL_KEY = 87943689328544900ULL;
+using test_support::INITIAL_KEY;
 constexpr uint64_t AFTER_E4_KEY = 3426749080710797859ULL;
 constexpr core::MoveWord E2E4 = core::make_move_word(12, 28, 0, core::MOVE_DOUBLE_PUSH | core::MOVE_PAWN);
 constexpr core::MoveWord D2D4 = core::make_move_word(11, 27, 0, core::MOVE_DOUBLE_PUSH | core::MOVE_PAWN);

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* HEADER = "[Book IO Version: 3.00]";
-constexpr uint64_t INITIAL_KEY = 87943689328544900ULL;
+using test_support::INITIAL_KEY;
 constexpr uint64_t AFTER_E4_KEY = 3426749080710797859ULL;
 // e2e4: from 12, to 28, no promotion, double push + pawn
 constexpr core::MoveWord E2E4 = 12 | 28 << 8 | uint64_t(24) << 24;

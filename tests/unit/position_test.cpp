@@ -15,11 +15,10 @@
 using namespace core;
 using namespace notation;
 using test_support::placement;
+using test_support::INITIAL_KEY;
+using test_support::INITIAL;
 
 namespace {
-
-constexpr uint64_t INITIAL_KEY = 87943689328544900ULL;
-const char* const INITIAL = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
 
 void play(const char* moves) {
     std::string text = moves;

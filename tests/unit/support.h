@@ -24,6 +24,10 @@
 
 namespace test_support {
 
+// The key and the placement of the initial position.
+constexpr uint64_t INITIAL_KEY = 87943689328544900ULL;
+constexpr const char* INITIAL = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
+
 // "e4" -> 28; checks nothing.
 inline int sq(std::string_view s) { return (s[0] - 'a') + 8 * (s[1] - '1'); }
 
