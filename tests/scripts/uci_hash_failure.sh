@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# "setoption name Hash" that cannot be allocated (the address space is
+# limited with ulimit -v) keeps the old table, says so in an info string and
+# plays on; a size that fits replaces the table. Through the real executable.
+#
+# usage: uci_hash_failure.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "${1:?usage: uci_hash_failure.sh BUILD_DIR}" && pwd)
+engine=$build/sorrelgrange
+if grep -q AddressSanitizer "$engine"; then
+    # The sanitizers reserve terabytes of address space at start-up.
+    echo "uci_hash_failure: not run on a sanitizer build (its start-up needs more address space than the limit)"
+    exit 0
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+# The input stays open a while after "go": its end would stop the search.
+out=$( (ulimit -v 1000000 &&
+        { printf 'uci\nsetoption name Hash value 4000\nsetoption name Hash value 16\nsetoption name Hash value 3000\n'
+          printf 'position startpos moves e2e4\ngo depth 3\n'; sleep 2; printf 'quit\n'; } | "$engine") ) ||
+    { echo "FAIL: exit status $?"; echo "$out"; exit 1; }
+echo "$out" | grep -E '^(info string|bestmove)'
+expected='info string Hash: 4000 MB cannot be allocated, the table stays at 4 MB
+info string Hash: 3000 MB cannot be allocated, the table stays at 16 MB'
+actual=$(grep '^info string' <<<"$out")
+if [[ "$actual" != "$expected" ]]; then
+    echo "FAIL: expected"
+    echo "$expected"
+    exit 1
+fi
+grep -q '^info depth 3 .* pv ' <<<"$out" || { echo "FAIL: no search after the refused sizes"; exit 1; }
+grep -q '^bestmove ' <<<"$out" || { echo "FAIL: no bestmove"; exit 1; }
+echo "uci_hash_failure: refused sizes kept the table, the engine played on"
