@@ -30,7 +30,7 @@ namespace frontends {
 using namespace core;
 using namespace notation;
 
-int depth_is_fixed = 0;
+bool depth_is_fixed = false;
 
 namespace {
 
@@ -246,7 +246,7 @@ void run_xboard_protocol() {
             if (numbers.number(n)) {
                 search::depth_limit = n;
                 search::time_budget_ms = 1000000;
-                depth_is_fixed = 1;
+                depth_is_fixed = true;
             }
         } else if (word == "time") {
             if (numbers.number(last_time)) {

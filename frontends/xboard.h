@@ -4,7 +4,7 @@
 
 namespace frontends {
 
-extern int depth_is_fixed;  // set by "sd", never cleared
+extern bool depth_is_fixed;  // set by "sd", never cleared
 
 [[noreturn]] void run_xboard_protocol();
 

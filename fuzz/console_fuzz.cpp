@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     frontends::new_game();
     core::book_random.seed_with(1);
-    frontends::depth_is_fixed = 0;
+    frontends::depth_is_fixed = false;
     fuzz::limit_search(1, 5);
     search::use_book = true;
 

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     frontends::new_game();
-    frontends::depth_is_fixed = 0;
+    frontends::depth_is_fixed = false;
     fuzz::limit_search(1, 5);
 
     for (std::string_view session : fuzz::split(input, '\x01')) {

@@ -65,7 +65,7 @@ void choose_computer_move(const SearchOutput& output) {
     search_ply = 0;
     node_count = qnode_count = 0;
     max_qdepth = 0;
-    search_stopped = 0;
+    search_stopped = false;
     begin_polling();
     last_search_nodes = 0;
     last_search_score = 0;
@@ -100,7 +100,7 @@ void choose_computer_move(const SearchOutput& output) {
     bool stopped = false;
     try {
         for (int d = 1; d <= deepest; ++d) {
-            following_pv = 1;
+            following_pv = true;
             const int score = alpha_beta(d, -SEARCH_WINDOW, SEARCH_WINDOW);
             const int64_t now = util::clock_ms();
             if (output.iteration)

@@ -16,9 +16,9 @@ uint64_t qnode_count = 0;
 int max_qdepth = 0;
 MoveWord pv_table[MAX_PLY][MAX_PLY];
 std::array<int, MAX_PLY> pv_length{};
-int following_pv = 0;
+bool following_pv = false;
 int64_t search_deadline_ms = 0;
-int search_stopped = 0;
+bool search_stopped = false;
 uint64_t capture_node_ceiling = UINT64_MAX;
 std::atomic<bool> stop_requested{false};
 uint64_t search_node_limit = 0;
@@ -61,7 +61,7 @@ int64_t poll_period = POLL_INTERVAL;
 int64_t poll_countdown = POLL_INTERVAL;
 
 [[noreturn]] void abort_search() {
-    search_stopped = 1;
+    search_stopped = true;
     throw SearchAbort{};
 }
 
@@ -118,10 +118,10 @@ int alpha_beta(int depth, int alpha, int beta) {
 
     // 4. Continue the previous principal variation
     if (following_pv) {
-        following_pv = 0;
+        following_pv = false;
         for (int i = start; i < ply_list_end[p]; ++i) {
             if (move_stack[i].move == pv_table[0][p]) {
-                following_pv = 1;
+                following_pv = true;
                 move_stack[i].order_score += PV_ORDER_BONUS;
                 break;
             }

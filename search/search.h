@@ -41,9 +41,9 @@ extern uint64_t qnode_count;
 extern int max_qdepth;
 extern core::MoveWord pv_table[core::MAX_PLY][core::MAX_PLY];
 extern std::array<int, core::MAX_PLY> pv_length;
-extern int following_pv;
+extern bool following_pv;
 extern int64_t search_deadline_ms;
-extern int search_stopped;
+extern bool search_stopped;
 // Set (from any thread) to leave the search at once. Whoever starts a search
 // clears it first (the worker does so before its thread runs, so that a stop
 // sent at once is not lost).

@@ -35,8 +35,8 @@ int search_root(int depth) {
     std::memset(search::history_scores, 0, sizeof search::history_scores);
     search::node_count = search::qnode_count = 0;
     search::max_qdepth = 0;
-    search::following_pv = 1;
-    search::search_stopped = 0;
+    search::following_pv = true;
+    search::search_stopped = false;
     search_ply = 0;
     search::search_deadline_ms = util::clock_ms() + 1000000000;
     return search::alpha_beta(depth, -search::SEARCH_WINDOW, search::SEARCH_WINDOW);
