@@ -191,13 +191,10 @@ void print_identity() {
     send("uciok");
 }
 
-// "fen" followed by 4 to 6 fields: the FEN loader's reading, then the test
-// that the position can be played. Castle rights that the placement does not
-// back (no king or rook on its home square) are dropped. On refusal the
-// position before the command stands, whole.
+// "fen" and its fields, up to "moves" (see notation::set_up_fen_record). On
+// refusal the position before the command stands, whole.
 bool set_up_fen(util::TextCursor& in) {
     std::string fen;
-    int fields = 0;
     for (;;) {
         const size_t before = in.pos;
         const std::string_view w = in.word();
@@ -206,30 +203,19 @@ bool set_up_fen(util::TextCursor& in) {
             in.pos = before;
             break;
         }
-        if (fields > 0) fen += ' ';
+        if (!fen.empty()) fen += ' ';
         fen += w;
-        ++fields;
     }
-    if (fields < 4 || fields > 6) {
-        send("info string invalid FEN (%d fields, 4 to 6 expected): %s", fields, fen.c_str());
-        return false;
+    const char* fault = nullptr;
+    switch (notation::set_up_fen_record(fen)) {
+        case notation::FenRecord::SET_UP: return true;
+        case notation::FenRecord::FIELD_COUNT: fault = "4 to 6 fields expected"; break;
+        case notation::FenRecord::SIDE: fault = "the side to move must be w or b"; break;
+        case notation::FenRecord::REFUSED: fault = "unreadable"; break;
+        case notation::FenRecord::NOT_PLAYABLE: fault = "not a playable position"; break;
     }
-    util::TextCursor fen_words{fen};
-    fen_words.word();
-    const std::string_view side = fen_words.word();
-    if (side != "w" && side != "b") {
-        send("info string invalid FEN (side to move must be w or b): %s", fen.c_str());
-        return false;
-    }
-    const SavedPosition before = save_position();
-    if (!notation::parse_fen(fen) || !position_is_playable()) {
-        restore_position(before);
-        send("info string invalid FEN (not a playable position): %s", fen.c_str());
-        return false;
-    }
-    castle_rights &= castle_rights_from_placement();
-    hash_key = compute_hash();
-    return true;
+    send("info string invalid FEN (%s): %s", fault, fen.c_str());
+    return false;
 }
 
 // "position startpos|fen ... [moves ...]". The table is kept: it carries

@@ -168,15 +168,11 @@ void edit_mode_word(const std::string& word) {
     }
 }
 
-// "setboard FEN", the rest of the line: the FEN reader's record of 4 to 6
-// fields.
+// "setboard FEN", the rest of the line (see notation::set_up_fen_record).
 void set_board(util::TextCursor rest) {
     rest.skip_blanks();
-    const std::string_view fen = rest.text.substr(rest.pos);
-    int fields = 0;
-    while (!rest.word().empty()) ++fields;
     const SavedPosition before = save_position();
-    if (fields < 4 || fields > 6 || !parse_fen(fen)) {
+    if (set_up_fen_record(rest.text.substr(rest.pos)) != FenRecord::SET_UP) {
         refuse_position(before);
         return;
     }

@@ -7,6 +7,7 @@
 
 #include "core/hash.h"
 #include "core/position.h"
+#include "core/setup.h"
 #include "util/text.h"
 
 namespace notation {
@@ -112,6 +113,28 @@ bool load_fen_file(const char* name) {
     const size_t n = std::fread(text, 1, FEN_TEXT_LIMIT, f);
     std::fclose(f);
     return parse_fen(std::string_view(text, n));
+}
+
+FenRecord set_up_fen_record(std::string_view record) {
+    util::TextCursor fields{record};
+    int count = 0;
+    std::string_view side;
+    for (std::string_view w = fields.word(); !w.empty(); w = fields.word())
+        if (++count == 2) side = w;
+    if (count < 4 || count > 6) return FenRecord::FIELD_COUNT;
+    if (side != "w" && side != "b") return FenRecord::SIDE;
+    const core::SavedPosition before = core::save_position();
+    if (!parse_fen(record)) {
+        core::restore_position(before);
+        return FenRecord::REFUSED;
+    }
+    if (!core::position_is_playable()) {
+        core::restore_position(before);
+        return FenRecord::NOT_PLAYABLE;
+    }
+    core::castle_rights &= core::castle_rights_from_placement();
+    core::hash_key = core::compute_hash();
+    return FenRecord::SET_UP;
 }
 
 }  // namespace notation

@@ -22,5 +22,12 @@ bool parse_fen(std::string_view text);
 // True when the file was opened and its record read; false when it cannot be
 // opened or its record was refused.
 bool load_fen_file(const char* name);
+// A record from a protocol (xboard's "setboard", UCI's "position fen"): 4 to
+// 6 fields, the side to move "w" or "b", read by parse_fen and playable
+// (core::position_is_playable). Castle rights that the placement does not
+// back (king or rook off its home square) are dropped. Anything but SET_UP
+// leaves the position before it whole. The table is not touched.
+enum class FenRecord { SET_UP, FIELD_COUNT, SIDE, REFUSED, NOT_PLAYABLE };
+FenRecord set_up_fen_record(std::string_view record);
 
 }  // namespace notation

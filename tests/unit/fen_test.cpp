@@ -264,3 +264,53 @@ TEST_F(FenFiles, RefusedRecordAndEmptyFile) {
 }
 
 }  // namespace
+
+// Records from a protocol: set up only when whole and playable, castle
+// rights cut to what the kings and rooks on their home squares allow, and
+// the position before kept whole on every refusal.
+TEST(FenRecord, SetUpOrRefusedWhole) {
+    struct Case {
+        const char* record;
+        FenRecord result;
+        int rights;  // after a set-up
+    };
+    const Case cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", FenRecord::SET_UP, 15},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq -", FenRecord::SET_UP, 15},
+        {"4k3/8/8/8/8/8/8/R3K3 w KQkq - 0 1", FenRecord::SET_UP, CASTLE_WQ},
+        {"r3k3/8/8/8/8/8/8/4K2R w KQkq - 0 1", FenRecord::SET_UP, CASTLE_WK | CASTLE_BQ},
+        {"4k3/8/8/8/8/8/8/3RK2R w KQ - 0 1", FenRecord::SET_UP, CASTLE_WK},
+        {"4k3/8/8/8/8/8/8/4K3 w", FenRecord::FIELD_COUNT, 0},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1 7", FenRecord::FIELD_COUNT, 0},
+        {"", FenRecord::FIELD_COUNT, 0},
+        {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", FenRecord::SIDE, 0},
+        {"4k3/8/8/8/8/8/8/4K3 white - - 0 1", FenRecord::SIDE, 0},
+        {"4k3/8/8/8/8/8/8/4K3/8 w - - 0 1", FenRecord::REFUSED, 0},
+        {"4k3/8/8/8/8/8/8/4K3 w - z9 0 1", FenRecord::REFUSED, 0},
+        {"8/8/8/8/8/8/8/8 w - - 0 1", FenRecord::NOT_PLAYABLE, 0},
+        {"4k3/8/8/8/8/8/8/4KK2 w - - 0 1", FenRecord::NOT_PLAYABLE, 0},
+        {"4k2P/8/8/8/8/8/8/4K3 w - - 0 1", FenRecord::NOT_PLAYABLE, 0},
+        {"4k3/4Q3/8/8/8/8/8/4K3 w - - 0 1", FenRecord::NOT_PLAYABLE, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record);
+        frontends::new_game();
+        ASSERT_TRUE(parse_fen("r3k2r/8/8/3p4/8/8/8/R3K2R b KQkq - 3 20"));
+        const std::string before = placement();
+        const int ply = game_ply, fifty = fifty_clock, side = side_to_move;
+        const uint64_t key = hash_key;
+        EXPECT_EQ(set_up_fen_record(c.record), c.result);
+        if (c.result == FenRecord::SET_UP) {
+            EXPECT_EQ(castle_rights, c.rights);
+            EXPECT_EQ(hash_key, compute_hash());
+            continue;
+        }
+        EXPECT_EQ(placement(), before);
+        EXPECT_EQ(hash_key, key);
+        EXPECT_EQ(castle_rights, 15);
+        EXPECT_EQ(game_ply, ply);
+        EXPECT_EQ(fifty_clock, fifty);
+        EXPECT_EQ(side_to_move, side);
+    }
+    frontends::new_game();
+}
