@@ -84,6 +84,7 @@ void put_record(BookOutput& out, uint64_t key, MoveWord m) {
 // Opens the file the records go to. `existing` is the target's stat when it
 // exists. False, with nothing created, when it cannot be opened.
 bool open_output(const char* name, const struct stat* existing, BookOutput& out) {
+    if (name[0] == '\0') return false;
     if (existing != nullptr && !S_ISREG(existing->st_mode)) {
         out.in_place = true;
         out.fd = ::open(name, O_WRONLY | O_TRUNC | O_CLOEXEC);

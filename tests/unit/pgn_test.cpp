@@ -269,6 +269,13 @@ TEST_F(PgnCompile, FilesThatCannotBeOpened) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(book::compile_pgn_book(path("games.pgn").c_str(), path("no/such/dir/book.srg").c_str(), 10), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    // No name, and a folder where the book should go
+    for (const std::string& output : {std::string(), dir_.string()}) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(book::compile_pgn_book(path("games.pgn").c_str(), output.c_str(), 10), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);  // games.pgn alone
 }
 
 TEST_F(PgnCompile, GameEndAhead) {
