@@ -115,6 +115,7 @@ void limit_search(int depth, int64_t ms) {
     // Left over from a UCI session ("go nodes", and the clock it reads often).
     search::search_node_limit = 0;
     search::fine_clock_checks = false;
+    search::stop_requested = false;
     frontends::hash_ceiling_mb = 8;
 }
 

@@ -44,9 +44,9 @@ extern std::array<int, core::MAX_PLY> pv_length;
 extern bool following_pv;
 extern int64_t search_deadline_ms;
 extern bool search_stopped;
-// Set (from any thread) to leave the search at once. Whoever starts a search
-// clears it first (the worker does so before its thread runs, so that a stop
-// sent at once is not lost).
+// Set (from any thread) to leave the search at once. The worker clears it
+// before its thread runs (so that a stop sent at once is not lost) and when
+// it has been joined.
 extern std::atomic<bool> stop_requested;
 // Nodes of both kinds that a search may visit, counted over all its
 // iterations; 0 for no limit.

@@ -50,6 +50,9 @@ void release_worker() {
 
 void join_worker() {
     if (worker_thread.joinable()) worker_thread.join();
+    // No search runs now: a stop asked for it must not cut short the next
+    // search that runs without the worker (xboard's own moves, say).
+    stop_requested.store(false);
 }
 
 bool worker_searching() { return searching.load(); }

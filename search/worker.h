@@ -32,8 +32,9 @@ void stop_worker();
 // Releases a hold and lets the search run on to its own limits (UCI's
 // "ponderhit").
 void release_worker();
-// Waits until the worker has finished (finished() included). Does nothing
-// when no search was started.
+// Waits until the worker has finished (finished() included), then clears
+// stop_requested, so that a search run without the worker afterwards is not
+// stopped. Only waits for nothing when no search was started.
 void join_worker();
 // True from start_worker until the worker's finished() has returned.
 bool worker_searching();

@@ -123,6 +123,13 @@ TEST(Worker, StopEndsASearchWithoutLimits) {
     EXPECT_EQ(game_ply, ply);
     EXPECT_EQ(is_playable_move(search::pv_table[0][0]), 1u);
     search::join_worker();  // nothing to wait for
+
+    // A stop with no search left running does not cut the next search short.
+    search::stop_worker();
+    search::join_worker();
+    search::depth_limit = 2;
+    search::choose_computer_move(search::QUIET_OUTPUT);
+    EXPECT_EQ(search::search_stopped, 0);
     frontends::new_game();
 }
 
