@@ -129,12 +129,14 @@ mkfifo endless.fifo
 printf 'makebookpgn\nendless.fifo\nold.srg\n20\n' >commands.txt
 "$engine" <commands.txt >killed.log 2>&1 &
 pid=$!
-exec 3>endless.fifo
-cat many.pgn >&3
+# (opened for reading and writing, so that nothing here waits on the engine)
+exec 3<>endless.fifo
+timeout 20 cat many.pgn >&3 || true
 for i in $(seq 100); do
     ls | grep -q '^old\.srg\.tmp-' && break
     sleep 0.05
 done
+ls | grep -q '^old\.srg\.tmp-' || fail "killed compile: the compile never started writing"
 kill -9 "$pid"
 wait "$pid" 2>/dev/null || true
 exec 3>&-
@@ -151,9 +153,9 @@ tail -n 1 result.txt | grep -qx 'Finished!' || fail "through a link: the compile
 
 # 8. A FIFO and a pipe as input
 mkfifo games.fifo
-cat many.pgn >games.fifo &
+timeout 20 cat many.pgn >games.fifo &
 compile games.fifo fifo.srg
-wait
+wait || true
 cmp -s fifo.srg old.srg || fail "FIFO input: another book"
 printf 'makebookpgn\n/dev/fd/5\npipe.srg\n20\nexit\n' | "$engine" 5< <(cat many.pgn) >pipe.log
 cmp -s pipe.srg old.srg || fail "pipe input: another book"
