@@ -8,7 +8,11 @@
 # ratio of the two wall-clock figures is printed. Each program runs ROUNDS
 # times (default 3), alternating, and its best time counts.
 #
-# usage: bench-book.sh [BUILD_DIR] (default build); COPIES=n, ROUNDS=n
+# With BIG_GB=n it then compiles n gigabytes of eco.pgn copies from a pipe
+# into /dev/null and prints the engine's peak resident size, which must not
+# grow with the input.
+#
+# usage: bench-book.sh [BUILD_DIR] (default build); COPIES=n, ROUNDS=n, BIG_GB=n
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -63,4 +67,19 @@ if [ -n "$polyglot" ]; then
     }'
 else
     echo "polyglot: not installed (apt-get install polyglot), no comparison"
+fi
+
+if [ -n "${BIG_GB:-}" ]; then
+    copies_big=$((BIG_GB * (1 << 30) / $(stat -c %s "$eco")))
+    start=$(now)
+    peak_kb=$(python3 -c '
+import resource, subprocess, sys
+subprocess.run(sys.argv[1:], check=True, stdout=subprocess.DEVNULL, pass_fds=(7,),
+               input=b"makebookpgn\n/dev/fd/7\n/dev/null\n20\nexit\n")
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$engine" 7< <(for ((i = 0; i < copies_big; i++)); do cat "$eco"; done))
+    end=$(now)
+    awk -v n="$copies_big" -v per="$((games / copies))" -v g="$BIG_GB" -v kb="$peak_kb" -v t="$(elapsed "$start" "$end")" 'BEGIN {
+        printf "%d GB from a pipe (%d copies, %d games): %.1f s, peak resident size %.1f MB\n",
+            g, n, n * per, t, kb / 1024
+    }'
 fi
