@@ -23,6 +23,7 @@
 #include "search/search.h"
 #include "search/timeman.h"
 #include "search/tt.h"
+#include "search/worker.h"
 #include "util/text.h"
 
 namespace frontends {
@@ -78,20 +79,25 @@ void set_side(int side, int& computer_side) {
 }
 
 // The opponent's move, read from the line itself (not from its first word:
-// text before the move spoils it, as the protocol has it).
-void opponent_move(const std::string& line, const std::string& word, int& computer_side) {
+// text before the move spoils it, as the protocol has it). False, with the
+// error line, when it cannot be made.
+bool make_line_move(const std::string& line, const std::string& word) {
     const int chosen = match_coordinate_move(line);
     if (chosen != NOT_FOUND && !game_has_room()) {
         std::printf("Error (game too long): %s\n", word.c_str());
         flush();
-        return;
+        return false;
     }
     if (chosen == NOT_FOUND || !play_move(move_stack[chosen].move)) {
         std::printf("Error (unknown command): %s\n", word.c_str());
         flush();
-        return;
+        return false;
     }
-    end_game_if_over(computer_side);
+    return true;
+}
+
+void opponent_move(const std::string& line, const std::string& word, int& computer_side) {
+    if (make_line_move(line, word)) end_game_if_over(computer_side);
 }
 
 // ---- Positions from the interface -------------------------------------------
@@ -179,6 +185,75 @@ void set_board(util::TextCursor rest) {
     accept_position(before);
 }
 
+// ---- Analysis mode --------------------------------------------------------------
+// "analyze" searches the position without limit on the search worker while
+// the loop goes on reading. A line that changes the position (a move,
+// "undo", "new", "setboard", leaving edit mode), or anything else the search
+// reads, stops the search first and starts it afresh afterwards; "exit"
+// stops it and leaves the mode. No move is played meanwhile. While the
+// worker runs it alone touches the position and prints; the loop prints only
+// after it has stopped and been joined.
+struct Analysis {
+    bool active = false;   // in analysis mode
+    bool running = false;  // the worker has been started and not yet joined
+    // The settings of play, put back whenever the search stops.
+    int64_t time_budget_ms = 0;
+    int depth_limit = 0;
+    bool use_book = true;
+};
+
+Analysis analysis;
+
+constexpr int64_t UNLIMITED_MS = int64_t(1) << 60;
+
+void restore_play_settings() {
+    search::time_budget_ms = analysis.time_budget_ms;
+    search::depth_limit = analysis.depth_limit;
+    search::use_book = analysis.use_book;
+}
+
+void stop_analysis() {
+    if (!analysis.running) return;
+    search::stop_worker();
+    search::join_worker();
+    // The request has been heard; a search of play on this thread must not
+    // see it.
+    search::stop_requested.store(false);
+    analysis.running = false;
+    restore_play_settings();
+}
+
+// A position without a legal move has nothing to analyse.
+void start_analysis() {
+    if (analysis.running) return;
+    const GameEnd end = check_game_over();
+    if (end == GameEnd::WHITE_MATES || end == GameEnd::BLACK_MATES || end == GameEnd::STALEMATE) return;
+    analysis.time_budget_ms = search::time_budget_ms;
+    analysis.depth_limit = search::depth_limit;
+    analysis.use_book = search::use_book;
+    search::time_budget_ms = UNLIMITED_MS;
+    search::depth_limit = MAX_SEARCH_DEPTH;
+    search::use_book = false;
+    analysis.running = search::start_worker({&XBOARD_OUTPUT});
+    if (!analysis.running) restore_play_settings();
+}
+
+// Words that leave a running analysis alone: they change nothing that the
+// search reads. "." asks for a status line, which the engine does not send.
+bool leaves_analysis_running(const std::string& word) {
+    for (const char* quiet : {".", "analyze", "post", "nopost", "hard", "easy", "random", "computer", "name",
+                              "accepted", "rejected", "otim", "result", "ics", "force"})
+        if (word == quiet) return true;
+    return false;
+}
+
+// "quit" and the end of input: the search is stopped and joined before the
+// exit actions release the table.
+[[noreturn]] void leave_protocol() {
+    stop_analysis();
+    end_of_input();
+}
+
 }  // namespace
 
 void run_xboard_protocol() {
@@ -188,21 +263,33 @@ void run_xboard_protocol() {
     int computer_side = BLACK;
     level_increment = 0;
     editor = {};
+    analysis = {};
     int last_time = 0;
 
     std::string line;
     for (;;) {
-        if (computer_side == side_to_move) {
+        if (!analysis.active && computer_side == side_to_move) {
             computer_turn({XBOARD_OUTPUT, "Error (game too long): no more moves can be stored", "move "},
                           computer_side);
             continue;
         }
-        if (!read_line(line)) end_of_input();
+        if (!read_line(line)) leave_protocol();
         // The first blank-delimited word; a line without one is ignored.
         // The numbers and arguments of a command follow it.
         util::TextCursor numbers{line};
         const std::string word(numbers.word());
         if (word.empty()) continue;
+
+        if (analysis.active && !editor.active) {
+            if (word == "exit") {
+                stop_analysis();
+                analysis.active = false;
+                computer_side = NO_COLOR;
+                continue;
+            }
+            if (leaves_analysis_running(word)) continue;
+            stop_analysis();
+        }
 
         if (editor.active) {
             edit_mode_word(word);
@@ -224,7 +311,7 @@ void run_xboard_protocol() {
             std::printf("tellics say Thanks for playing me!\n");
             flush();
         } else if (word == "quit") {
-            end_of_input();
+            leave_protocol();
         } else if (word == "force") {
             computer_side = NO_COLOR;
         } else if (word == "white") {
@@ -274,9 +361,17 @@ void run_xboard_protocol() {
             enter_edit_mode();
         } else if (word == "setboard") {
             set_board(numbers);
+        } else if (word == "analyze") {
+            analysis.active = true;
+            computer_side = NO_COLOR;
+        } else if (analysis.active) {
+            // The game does not end with a move while analysing (the analysis
+            // of a mate shows nothing; the next line may take the move back).
+            make_line_move(line, word);
         } else {
             opponent_move(line, word, computer_side);
         }
+        if (analysis.active && !editor.active) start_analysis();
     }
 }
 

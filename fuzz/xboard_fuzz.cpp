@@ -1,8 +1,10 @@
 // The xboard protocol's line stream, from the handler's entry on: commands,
 // time controls with odd numbers, opponent moves in coordinate text, "go",
-// "force", "undo", "remove", "white", "black", edit mode and "setboard". A
-// 0x01 byte ends one session (as the end of input would); the next enters the
-// handler afresh, which starts a new game.
+// "force", "undo", "remove", "white", "black", edit mode, "setboard" and
+// analysis mode (its search runs on the worker thread and is stopped and
+// joined by the next line, or at the end of the session). A 0x01 byte ends
+// one session (as the end of input would); the next enters the handler
+// afresh, which starts a new game.
 #include <string>
 
 #include "core/position.h"

@@ -9,7 +9,10 @@ engine reads SESSION.in on standard input; its standard output must equal
 SESSION.out line for line. In SESSION.out the text {{*}} matches any run of
 characters within one line (for time figures), and a line that holds only
 {{...}} matches any number of whole lines, none included (for the thinking
-of a search that another command stops); every other character is literal.
+of a search that another command stops), and one that holds only
+{{thinking}} any number of xboard thinking lines ("depth score time nodes
+pv...", none included; for analysis mode, which the next line stops); every
+other character is literal.
 A line of SESSION.in that holds only {{sleep SECONDS}} or {{wait TEXT}} is
 not sent: the input pauses there for that long, or until the engine has
 printed a line that starts with TEXT (after the line the last wait found).
@@ -28,6 +31,8 @@ import threading
 import time
 
 ANY_LINES = "{{...}}"
+THINKING = "{{thinking}}"
+THINKING_LINE = re.compile(r"\d+ -?\d+ -?\d+ \d+( [a-h][1-8][a-h][1-8][nbrq]?)*\Z")
 SLEEP = re.compile(rb"^\{\{sleep ([0-9.]+)\}\}\r?\n?$")
 WAIT = re.compile(rb"^\{\{wait (.*)\}\}\r?\n?$")
 
@@ -44,6 +49,14 @@ def lines_match(exp_lines, act_lines):
     for i, e in enumerate(exp_lines):
         if e == ANY_LINES:
             reach = set(range(min(reach), len(act_lines) + 1)) if reach else set()
+        elif e == THINKING:
+            grown = set()
+            for j in reach:
+                grown.add(j)
+                while j < len(act_lines) and THINKING_LINE.match(act_lines[j]):
+                    j += 1
+                    grown.add(j)
+            reach = grown
         else:
             pattern = line_pattern(e)
             reach = {j + 1 for j in reach if j < len(act_lines) and pattern.match(act_lines[j])}
@@ -139,7 +152,7 @@ def main():
             failures.append(f"exit status {proc.returncode}, expected {status}")
         exp_lines = expected.split("\n")
         act_lines = actual.split("\n")
-        if ANY_LINES not in exp_lines:
+        if ANY_LINES not in exp_lines and THINKING not in exp_lines:
             for i in range(max(len(exp_lines), len(act_lines))):
                 e = exp_lines[i] if i < len(exp_lines) else None
                 a = act_lines[i] if i < len(act_lines) else None
