@@ -81,8 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& line : LINES) {
         frontends::new_game();
         for (const char* move : line) {
-            fuzz::require(apply_move(find_coordinate_move(move)) == 1, "probe line move refused");
-            search_ply = 0;
+            fuzz::require(play_move(find_coordinate_move(move)) == 1, "probe line move refused");
         }
         probe_here();
     }

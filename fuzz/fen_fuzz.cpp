@@ -78,8 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (++count > MAX_STEPS) break;
         if (step == 0xFF) {
             if (trail.empty()) continue;
-            retract_move();
-            search_ply = 0;
+            take_back_move();
             fuzz::require(fuzz::snapshot() == trail.back(), "retract_move did not restore the position");
             trail.pop_back();
             continue;
@@ -91,8 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::vector<MoveWord> legal = fuzz::legal_moves();
         if (legal.empty() || !game_has_room()) break;
         trail.push_back(fuzz::snapshot());
-        fuzz::require(apply_move(legal[step % legal.size()]) == 1, "a legal move was refused");
-        search_ply = 0;
+        fuzz::require(play_move(legal[step % legal.size()]) == 1, "a legal move was refused");
         fuzz::check_position(true);
         fuzz::check_all_moves_round_trip();
         repetition_count();

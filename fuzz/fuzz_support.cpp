@@ -128,8 +128,7 @@ void check_position(bool key_must_match) {
 }
 
 std::vector<MoveWord> legal_moves() {
-    search_ply = 0;
-    generate_moves();
+    generate_root_moves();
     std::vector<MoveWord> list;
     for (int i = ply_list_start[0]; i < ply_list_end[0]; ++i) list.push_back(move_stack[i].move);
     std::vector<MoveWord> legal;
@@ -147,8 +146,7 @@ bool is_generated_legal_move(MoveWord m) {
 }
 
 int check_all_moves_round_trip() {
-    search_ply = 0;
-    generate_moves();
+    generate_root_moves();
     require(ply_list_start[0] == 0, "root list does not start at 0");
     require(ply_list_end[0] >= 0 && ply_list_end[0] <= MOVE_STACK_SIZE, "root list out of the move stack");
     std::vector<MoveWord> list;

@@ -79,8 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             frontends::new_game();
         }
         fuzz::require(fuzz::is_generated_legal_move(move), "a record whose move is not legal in its position");
-        fuzz::require(apply_move(move) == 1, "a book move refused");
-        search_ply = 0;
+        fuzz::require(play_move(move) == 1, "a book move refused");
     }
     fuzz::check_position(true);
     return 0;

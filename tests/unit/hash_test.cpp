@@ -97,8 +97,7 @@ TEST(Zobrist, KeyStaysExactAcrossEditsThatLeaveItStale) {
                     edit.apply();
                 }
                 // Every legal move now, and one more ply below each.
-                search_ply = 0;
-                generate_moves();
+                generate_root_moves();
                 for (int i = ply_list_start[0]; i < ply_list_end[0]; ++i) {
                     const uint64_t key = hash_key;
                     if (!apply_move(move_stack[i].move)) {

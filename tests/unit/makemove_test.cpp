@@ -34,8 +34,7 @@ void place(const std::string& pieces, int side, int rights = 0, int fifty = 0) {
 
 // The generated entry for "e2e4" / "b7a8n" in the position on the board, 0 if none.
 MoveWord generated(const std::string& text) {
-    search_ply = 0;
-    generate_moves();
+    generate_root_moves();
     for (int i = ply_list_start[0]; i < ply_list_end[0]; ++i) {
         const MoveWord m = move_stack[i].move;
         if (move_from(m) != sq(text.substr(0, 2)) || move_to(m) != sq(text.substr(2, 2))) continue;
@@ -47,8 +46,7 @@ MoveWord generated(const std::string& text) {
 
 // The castle entry to a destination ("g1"), 0 if none.
 MoveWord generated_castle(const std::string& to) {
-    search_ply = 0;
-    generate_moves();
+    generate_root_moves();
     for (int i = ply_list_start[0]; i < ply_list_end[0]; ++i) {
         const MoveWord m = move_stack[i].move;
         if ((move_flags(m) & MOVE_CASTLE) && move_to(m) == sq(to)) return m;
@@ -69,8 +67,7 @@ void play(const std::string& moves) {
     while (in >> w) {
         const MoveWord m = generated(w);
         ASSERT_NE(m, 0u) << w << " is not generated";
-        ASSERT_EQ(apply_move(m), 1u) << w << " refused";
-        search_ply = 0;
+        ASSERT_EQ(play_move(m), 1u) << w << " refused";
     }
 }
 
@@ -473,8 +470,7 @@ TEST(HistoryFloor, RetractStopsAtTheSetUpPoint) {
     EXPECT_TRUE(same(save_position(), setup)) << "after the benchmark set-up";
     play("g1h1");
     EXPECT_EQ(game_ply, 21);
-    retract_move();
-    search_ply = 0;
+    take_back_move();
     EXPECT_TRUE(same(save_position(), setup));
     retract_move();
     EXPECT_TRUE(same(save_position(), setup));
@@ -487,8 +483,7 @@ TEST(HistoryFloor, RetractStopsAtTheSetUpPoint) {
     play("e1e2 e8e7");
     retract_move();
     retract_move();
-    retract_move();
-    search_ply = 0;
+    take_back_move();
     EXPECT_TRUE(same(save_position(), setup));
     frontends::new_game();
 }

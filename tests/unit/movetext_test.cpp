@@ -134,8 +134,7 @@ TEST(FindCoordinateMove, LegalOnlyAndChangesNothing) {
         EXPECT_EQ(search_ply, 0) << c.text;
     }
     // Listed pseudo-legally, hidden from the legal list.
-    search_ply = 0;
-    generate_moves();
+    generate_root_moves();
     ::testing::internal::CaptureStdout();
     frontends::print_move_list(MoveListing::ALL);
     const std::string all = ::testing::internal::GetCapturedStdout();
@@ -152,8 +151,7 @@ TEST(FindCoordinateMove, LegalOnlyAndChangesNothing) {
 TEST(ListMoves, InitialPositionOutput) {
     frontends::new_game();
     std::memset(search::history_scores, 0, sizeof search::history_scores);
-    search_ply = 0;
-    generate_moves();
+    generate_root_moves();
     ::testing::internal::CaptureStdout();
     frontends::print_move_list(MoveListing::ALL);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
@@ -176,8 +174,7 @@ TEST(ListMoves, InitialPositionOutput) {
 
 TEST(ListMoves, NoMovesAndPromotions) {
     place("ka8 Qb6 Ke1", BLACK);  // stalemate
-    search_ply = 0;
-    generate_moves();
+    generate_root_moves();
     ::testing::internal::CaptureStdout();
     frontends::print_move_list(MoveListing::LEGAL);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\nPossible Moves:\n\nTotal Moves: 0\n\n");

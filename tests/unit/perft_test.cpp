@@ -100,8 +100,7 @@ TEST(Perft, LegalityTestAgreesWithMakingTheMove) {
         for (int game = 0; game < 20; ++game) {
             ASSERT_EQ(notation::parse_fen(fen), 1) << fen;
             for (int ply = 0; ply < 60; ++ply) {
-                search_ply = 0;
-                generate_moves();
+                generate_root_moves();
                 ASSERT_EQ(piece_counts[side_to_move][KING], 1);
                 const LegalityTest test = legality_test();
                 std::vector<MoveWord> legal;

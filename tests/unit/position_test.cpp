@@ -27,8 +27,7 @@ void play(const char* moves) {
         const size_t end = std::min(text.find(' ', pos), text.size());
         const MoveWord m = find_coordinate_move(text.substr(pos, end - pos));
         ASSERT_NE(m, 0u) << text.substr(pos, end - pos);
-        ASSERT_EQ(apply_move(m), 1u);
-        search_ply = 0;
+        ASSERT_EQ(play_move(m), 1u);
         pos = end + 1;
     }
 }

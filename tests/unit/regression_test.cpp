@@ -29,8 +29,7 @@ namespace {
 void expect_round_trips(const char* fen) {
     ASSERT_EQ(notation::parse_fen(fen), 1) << fen;
     const SavedPosition before = save_position();
-    search_ply = 0;
-    generate_moves();
+    generate_root_moves();
     std::vector<MoveWord> list;
     for (int i = ply_list_start[0]; i < ply_list_end[0]; ++i) list.push_back(move_stack[i].move);
     for (MoveWord m : list) {
@@ -45,8 +44,7 @@ void expect_round_trips(const char* fen) {
 }
 
 bool generated_en_passant(const std::string& text) {
-    search_ply = 0;
-    generate_moves();
+    generate_root_moves();
     for (int i = ply_list_start[0]; i < ply_list_end[0]; ++i) {
         const MoveWord m = move_stack[i].move;
         if ((move_flags(m) & MOVE_EN_PASSANT) && text == move_to_text(m)) return true;
@@ -87,8 +85,7 @@ TEST(Regression, EnPassantOnlyWithThePawnThatPassed) {
 // pawn back instead of it.
 TEST(Regression, EnPassantAfterAnEditOfThePassedPawn) {
     ASSERT_EQ(notation::parse_fen("4k3/4p3/8/3P4/8/8/8/4K3 b - - 0 1"), 1);
-    ASSERT_EQ(apply_move(find_coordinate_move("e7e5")), 1u);
-    search_ply = 0;
+    ASSERT_EQ(play_move(find_coordinate_move("e7e5")), 1u);
     ASSERT_EQ(ep_square, 44);
     ASSERT_EQ(edit_square("N@e5"), 1);
     EXPECT_FALSE(generated_en_passant("d5e6"));

@@ -224,8 +224,7 @@ TEST(Driver, BookIsAskedUpToGamePlyTwenty) {
     const uint64_t key_at_20 = hash_key;
     const MoveWord knight_e4 = find_coordinate_move("g5e4");  // not the search's choice
     ASSERT_NE(knight_e4, 0u);
-    ASSERT_TRUE(apply_move(find_coordinate_move("g1h1")));
-    search_ply = 0;
+    ASSERT_TRUE(play_move(find_coordinate_move("g1h1")));
     const uint64_t key_at_21 = hash_key;
     const MoveWord rook_a8 = find_coordinate_move("b8a8");
     ASSERT_NE(rook_a8, 0u);
@@ -240,8 +239,7 @@ TEST(Driver, BookIsAskedUpToGamePlyTwenty) {
     EXPECT_NE(search::last_search_nodes, 0u);  // searched, book not asked
     EXPECT_NE(search::pv_table[0][0], rook_a8);
 
-    retract_move();
-    search_ply = 0;
+    take_back_move();
     ASSERT_EQ(game_ply, 20);
     search::choose_computer_move(search::QUIET_OUTPUT);
     EXPECT_EQ(search::pv_table[0][0], knight_e4);
