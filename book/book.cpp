@@ -99,19 +99,19 @@ BookRead book_read(const char* name) {
     return BookRead::LOADED;
 }
 
-int book_load(const char* name) {
+bool book_load(const char* name) {
     switch (book_read(name)) {
-        case BookRead::LOADED: std::printf("Opening book %s loaded!\n", name); return 1;
-        case BookRead::CANNOT_OPEN: std::printf("Book file %s not found.\n", name); return 0;
+        case BookRead::LOADED: std::printf("Opening book %s loaded!\n", name); return true;
+        case BookRead::CANNOT_OPEN: std::printf("Book file %s not found.\n", name); return false;
         case BookRead::WRONG_VERSION:
             std::printf("Cannot read book file %s. The format is not supported by this version of Sorrelgrange.\n",
                         name);
             std::printf("Please provide a book with IO version: %s\n\n", BOOK_IO_VERSION);
-            return 0;
+            return false;
         case BookRead::SHORT_HEADER:
-        case BookRead::NO_TABLE: return 0;
+        case BookRead::NO_TABLE: return false;
     }
-    return 0;
+    return false;
 }
 
 BookRead book_replace(const char* name) {

@@ -37,8 +37,8 @@ bool book_allocate(const char* name);
 // Reads `name` into the table, printing nothing; anything but LOADED leaves
 // an empty book.
 BookRead book_read(const char* name);
-// book_read with the start-up's messages; 1 when loaded.
-int book_load(const char* name);
+// book_read with the start-up's messages; true when loaded.
+bool book_load(const char* name);
 // Another book in place of the current one, sized and read afresh, printing
 // nothing; anything but LOADED leaves an empty book (NO_TABLE: no memory for
 // it).

@@ -47,25 +47,25 @@ bool to_megabytes(std::string_view value, int& out) {
 
 }  // namespace
 
-int apply_setting(std::string_view key, std::string_view value, int use_default) {
+bool apply_setting(std::string_view key, std::string_view value, bool use_default) {
     if (key == KEYS[0]) {
         if (use_default) {
             search::tt_megabytes = DEFAULT_TT_MEGABYTES;
-            return 1;
+            return true;
         }
         int mb = 0;
-        if (!to_megabytes(value, mb)) return 0;
+        if (!to_megabytes(value, mb)) return false;
         search::tt_megabytes = mb;
-        return 1;
+        return true;
     }
     if (key == KEYS[1]) {
         if (use_default) value = DEFAULT_BOOK_FILE_NAME;
-        if (value.size() >= BOOK_FILE_NAME_SIZE) return 0;
+        if (value.size() >= BOOK_FILE_NAME_SIZE) return false;
         std::memcpy(book_file_name, value.data(), value.size());
         book_file_name[value.size()] = '\0';
-        return 1;
+        return true;
     }
-    return 1;
+    return true;
 }
 
 void load_settings(const char* file_name) {
@@ -82,13 +82,13 @@ void load_settings(const char* file_name) {
             // A "#" without both words after it is an incomplete setting: ignored.
             if (!read_word(f, key) || !read_word(f, value)) break;
             for (int k = 0; k < 2; ++k) {
-                if (key == KEYS[k] && apply_setting(key, value, 0)) found[k] = true;
+                if (key == KEYS[k] && apply_setting(key, value, false)) found[k] = true;
             }
         }
         std::fclose(f);
     }
     for (int k = 0; k < 2; ++k)
-        if (!found[k]) apply_setting(KEYS[k], "", 1);
+        if (!found[k]) apply_setting(KEYS[k], "", true);
 }
 
 }  // namespace frontends

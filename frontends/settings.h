@@ -14,8 +14,8 @@ constexpr const char* SETTINGS_FILE_NAME = "sorrelgrange_5_00.ini";
 extern char book_file_name[BOOK_FILE_NAME_SIZE];
 
 void load_settings(const char* file_name);
-// Returns 0 when a value was refused (a book name of 64 characters or more
+// Returns false when a value was refused (a book name of 64 characters or more
 // or a table size that does not fit an int); the setting is then left alone.
-int apply_setting(std::string_view key, std::string_view value, int use_default);
+bool apply_setting(std::string_view key, std::string_view value, bool use_default);
 
 }  // namespace frontends
