@@ -7,11 +7,9 @@
 #include <string_view>
 
 #include "book/book.h"
-#include "core/hash.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
 #include "core/position.h"
-#include "core/setup.h"
 #include "frontends/console.h"
 #include "frontends/game.h"
 #include "frontends/input.h"

@@ -7,7 +7,7 @@
 set -euo pipefail
 build=$(cd "${1:?usage: uci_hash_failure.sh BUILD_DIR}" && pwd)
 engine=$build/sorrelgrange
-if grep -q AddressSanitizer "$engine"; then
+if grep -qE '__(asan|tsan|msan)_init' "$engine"; then
     # The sanitizers reserve terabytes of address space at start-up.
     echo "uci_hash_failure: not run on a sanitizer build (its start-up needs more address space than the limit)"
     exit 0
