@@ -72,24 +72,14 @@ void print_help() {
 // A whole number as "%d" reads it: false when the word does not start with one.
 bool parse_number(const std::string& word, long long& out) { return util::TextCursor{word}.number(out); }
 
-// "st N": N seconds a move, no depth limit to speak of.
-void cmd_st() {
+// "st N" and "sd N": the next word is N; a word that is no number, or one
+// beyond int, leaves the settings alone.
+void cmd_search_limit(void (*set)(int)) {
     std::string word;
     if (!read_word(word)) end_of_input();
     long long n = 0;
     if (!parse_number(word, n) || n < INT_MIN || n > INT_MAX) return;
-    search::time_budget_ms = n * 1000;
-    search::depth_limit = 10000;
-}
-
-// "sd N": a fixed depth with a generous time budget.
-void cmd_sd() {
-    std::string word;
-    if (!read_word(word)) end_of_input();
-    long long n = 0;
-    if (!parse_number(word, n) || n < INT_MIN || n > INT_MAX) return;
-    search::depth_limit = int(n);
-    search::time_budget_ms = 1000000;
+    set(int(n));
 }
 
 void user_move(std::string word, int& computer_side) {
@@ -225,9 +215,9 @@ int console_loop() {
         else if (word == "help")
             print_help();
         else if (word == "st")
-            cmd_st();
+            cmd_search_limit(set_seconds_per_move);
         else if (word == "sd")
-            cmd_sd();
+            cmd_search_limit(set_fixed_depth);
         else
             user_move(word, computer_side);
     }

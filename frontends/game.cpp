@@ -65,6 +65,16 @@ bool end_game_if_over(int& computer_side) {
     return true;
 }
 
+void set_seconds_per_move(int seconds) {
+    search::time_budget_ms = int64_t(seconds) * 1000;
+    search::depth_limit = 10000;
+}
+
+void set_fixed_depth(int depth) {
+    search::depth_limit = depth;
+    search::time_budget_ms = 1000000;
+}
+
 void computer_turn(const TurnWords& words, int& computer_side) {
     if (end_game_if_over(computer_side)) return;
     if (!game_has_room()) {

@@ -28,6 +28,11 @@ const char* result_text(core::GameEnd end);
 // the computer stops playing (computer_side NO_COLOR); false otherwise.
 bool end_game_if_over(int& computer_side);
 
+// The "st N" and "sd N" of the console and xboard: N seconds a move with no
+// depth limit to speak of, or N plies with a generous time budget.
+void set_seconds_per_move(int seconds);
+void set_fixed_depth(int depth);
+
 // How a front end words the computer's turn.
 struct TurnWords {
     const search::SearchOutput& output;  // the thinking lines

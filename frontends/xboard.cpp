@@ -320,15 +320,11 @@ void run_xboard_protocol() {
             set_side(BLACK, computer_side);
         } else if (word == "st") {
             int n;
-            if (numbers.number(n)) {
-                search::time_budget_ms = int64_t(n) * 1000;
-                search::depth_limit = 10000;
-            }
+            if (numbers.number(n)) set_seconds_per_move(n);
         } else if (word == "sd") {
             int n;
             if (numbers.number(n)) {
-                search::depth_limit = n;
-                search::time_budget_ms = 1000000;
+                set_fixed_depth(n);
                 depth_is_fixed = true;
             }
         } else if (word == "time") {
