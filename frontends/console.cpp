@@ -157,7 +157,7 @@ void start_up() {
     std::printf("\nSORRELGRANGE\n------------\nVersion %s\n%s Build\n\nType help for commands\n\n", VERSION,
                 BUILD_DATE);
     load_settings(SETTINGS_FILE_NAME);
-    std::atexit(search::tt_free);
+    std::atexit(free_table);
     std::atexit(book::book_free);
     if (!allocate_table()) std::exit(1);
     if (!allocate_book(book_file_name)) std::exit(1);

@@ -42,6 +42,25 @@ void print_move_list(MoveListing which) {
     std::printf("\nTotal Moves: %i\n\n", count);
 }
 
+void print_table_stats() {
+    std::printf("TTablePeeks: %llu, TTableHits: %llu, TTableMisses: %llu\n", (unsigned long long)search::tt_peeks,
+                (unsigned long long)search::tt_hits, (unsigned long long)search::tt_misses);
+}
+
+void print_table_distribution() {
+    // The ply stamps from 20 below the game's ply to 19 above it.
+    const int lo = game_ply - 20 > 0 ? game_ply - 20 : 0;
+    const int hi = game_ply + 20;
+    std::array<int, 40> counts;
+    const int total = search::tt_count_stamps(lo, std::span<int>(counts).first(size_t(hi - lo)));
+    for (int s = lo; s < hi; ++s) {
+        std::printf("hply %3d: %10d     ", s, counts[size_t(s - lo)]);
+        if (s % 3 == 0) std::printf("\n");
+    }
+    std::printf("\nTotal entries: %d\tTable size: %d\tTable memory footprint: %d MB\n", total, search::tt_entry_count,
+                search::tt_megabytes);
+}
+
 void cmd_zobrist() { std::printf("\nZobrist key: %llu\n", (unsigned long long)compute_hash()); }
 
 void cmd_load() {
@@ -81,13 +100,13 @@ bool run_diagnostic(std::string_view word) {
     if (word == "zobrist")
         cmd_zobrist();
     else if (word == "ttstats")
-        search::tt_print_stats();
+        print_table_stats();
     else if (word == "clearstats")
         search::tt_clear_stats();
     else if (word == "cleartable")
         search::tt_clear();
     else if (word == "cross")
-        search::tt_print_distribution();
+        print_table_distribution();
     else if (word == "load")
         cmd_load();
     else if (word == "bench")

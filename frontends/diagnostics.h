@@ -21,6 +21,10 @@ void cmd_movegen(core::MoveListing which);
 // "Possible Moves:", the moves of the position in generation order, and
 // their count.
 void print_move_list(core::MoveListing which);
+// "ttstats": the table's peek, hit and miss counts.
+void print_table_stats();
+// "cross": the table's records by ply stamp around the game's ply.
+void print_table_distribution();
 void cmd_makebookpgn();
 
 }  // namespace frontends

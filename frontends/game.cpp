@@ -23,6 +23,11 @@ bool allocate_table() {
     return true;
 }
 
+void free_table() {
+    search::tt_free();
+    std::printf("Transposition table memory freed.\n");
+}
+
 bool allocate_book(const char* name) {
     if (!book::book_allocate(name)) {
         std::printf("Opening book memory allocation failed!!!\n");

@@ -13,6 +13,8 @@ namespace frontends {
 // the outcome; false when it cannot be allocated (the caller ends the
 // process with status 1).
 bool allocate_table();
+// The table freed, with the console's line; registered to run at exit.
+void free_table();
 // The book table for the book file `name`, with the console's report; false
 // when it cannot be allocated (the caller ends the process with status 1).
 bool allocate_book(const char* name);

@@ -1,7 +1,6 @@
 #include "search/tt.h"
 
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -55,7 +54,6 @@ void tt_free() {
         tt_entries = nullptr;
         tt_entry_count = 0;
     }
-    std::printf("Transposition table memory freed.\n");
 }
 
 void tt_clear() {
@@ -86,31 +84,20 @@ int tt_probe(int min_stamp) {
     return TT_MISS;
 }
 
-void tt_print_stats() {
-    std::printf("TTablePeeks: %llu, TTableHits: %llu, TTableMisses: %llu\n", (unsigned long long)tt_peeks,
-                (unsigned long long)tt_hits, (unsigned long long)tt_misses);
-}
-
 void tt_clear_stats() { tt_peeks = tt_hits = tt_misses = 0; }
 
-void tt_print_distribution() {
-    const int lo = core::game_ply - 20 > 0 ? core::game_ply - 20 : 0;
-    const int hi = core::game_ply + 20;
-    int counts[40] = {};
+int tt_count_stamps(int lo, std::span<int> counts) {
+    for (int& c : counts) c = 0;
+    const int hi = lo + int(counts.size());
     int total = 0;
     for (int i = 0; i < tt_entry_count; ++i) {
         const TableEntry& e = tt_entries[i];
         if (e.key != 0 && e.ply_stamp >= lo && e.ply_stamp < hi) {
-            ++counts[e.ply_stamp - lo];
+            ++counts[size_t(e.ply_stamp - lo)];
             ++total;
         }
     }
-    for (int s = lo; s < hi; ++s) {
-        std::printf("hply %3d: %10d     ", s, counts[s - lo]);
-        if (s % 3 == 0) std::printf("\n");
-    }
-    std::printf("\nTotal entries: %d\tTable size: %d\tTable memory footprint: %d MB\n", total, tt_entry_count,
-                tt_megabytes);
+    return total;
 }
 
 }  // namespace search

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "core/types.h"
 
@@ -34,12 +35,13 @@ bool tt_allocate();
 // cannot be allocated, and the current table, its size and its entries are
 // kept.
 bool tt_resize(int megabytes);
-void tt_free();
+void tt_free();  // prints nothing
 void tt_clear();
 void tt_store(core::MoveWord move, int stamp, int score, int bound);
 int tt_probe(int min_stamp);
-void tt_print_stats();
-void tt_clear_stats();
-void tt_print_distribution();
+void tt_clear_stats();  // peeks, hits and misses back to 0
+// Records in use whose ply stamp is lo + i, into counts[i]; returns their
+// sum (records with other stamps are not counted).
+int tt_count_stamps(int lo, std::span<int> counts);
 
 }  // namespace search

@@ -78,6 +78,6 @@ int main(int argc, char** argv) {
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     std::printf("Nodes: %llu  Time: %lld  NPS: %lld\n", (unsigned long long)total, (long long)ms,
                 ms > 0 ? (long long)(double(total) * 1000.0 / double(ms)) : 0LL);
-    search::tt_free();
+    frontends::free_table();
     return 0;
 }

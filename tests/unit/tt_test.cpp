@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/position.h"
+#include "frontends/diagnostics.h"
 #include "frontends/game.h"
 #include "search/tt.h"
 
@@ -21,7 +22,7 @@ std::string captured(void (*f)()) {
 // The environment runs every test with a 1 MB table; a test that resizes it
 // puts that back.
 void reallocate(int megabytes) {
-    tt_free();
+    frontends::free_table();
     tt_megabytes = megabytes;
     frontends::allocate_table();
 }
@@ -131,7 +132,7 @@ TEST(TranspositionTable, SlotCollisionReplaces) {
 TEST(TranspositionTable, CountersAndTheirReset) {
     tt_clear();
     tt_clear_stats();
-    EXPECT_EQ(captured(tt_print_stats), "TTablePeeks: 0, TTableHits: 0, TTableMisses: 0\n");
+    EXPECT_EQ(captured(frontends::print_table_stats), "TTablePeeks: 0, TTableHits: 0, TTableMisses: 0\n");
     core::hash_key = 777;
     tt_probe(0);                       // miss
     tt_store(0, 5, 9, BOUND_EXACT);
@@ -143,7 +144,7 @@ TEST(TranspositionTable, CountersAndTheirReset) {
     EXPECT_EQ(tt_peeks, tt_hits + tt_misses);
     tt_clear();  // the table, not the counters
     tt_probe(5);
-    EXPECT_EQ(captured(tt_print_stats), "TTablePeeks: 4, TTableHits: 1, TTableMisses: 3\n");
+    EXPECT_EQ(captured(frontends::print_table_stats), "TTablePeeks: 4, TTableHits: 1, TTableMisses: 3\n");
     tt_clear_stats();
     EXPECT_EQ(tt_peeks, 0u);
     EXPECT_EQ(tt_hits, 0u);
@@ -157,7 +158,7 @@ TEST(TranspositionTable, DistributionOfAClearedTableAtPlyZero) {
     tt_store(0, 3, 1, BOUND_EXACT);
     tt_clear();
     ASSERT_EQ(core::game_ply, 0);
-    EXPECT_EQ(captured(tt_print_distribution),
+    EXPECT_EQ(captured(frontends::print_table_distribution),
               "hply   0:          0     \n"
               "hply   1:          0     hply   2:          0     hply   3:          0     \n"
               "hply   4:          0     hply   5:          0     hply   6:          0     \n"
@@ -186,7 +187,7 @@ TEST(TranspositionTable, DistributionWindowAroundTheGamePly) {
         tt_store(0, s.stamp, 0, BOUND_EXACT);
     }
     core::game_ply = 25;
-    const std::string out = captured(tt_print_distribution);
+    const std::string out = captured(frontends::print_table_distribution);
     EXPECT_EQ(out.substr(0, out.find('\n') + 1), "hply   5:          1     hply   6:          0     \n");
     EXPECT_NE(out.find("hply  30:          2     "), std::string::npos) << out;
     EXPECT_NE(out.find("hply  10:          0     "), std::string::npos) << out;
