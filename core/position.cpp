@@ -15,6 +15,11 @@ std::array<uint64_t, 3> color_squares = {0, 0, ~uint64_t(0)};
 std::array<uint64_t, 8> kind_squares = {~uint64_t(0), 0, 0, 0, 0, 0, 0, 0};
 std::array<std::array<int, 8>, 3> piece_counts = {{{}, {}, {64, 0, 0, 0, 0, 0, 0, 0}}};
 uint32_t board_edits = 0;
+namespace {
+constexpr CellWeights NO_WEIGHTS{};
+}
+const CellWeights* cell_weights = &NO_WEIGHTS;
+std::array<uint64_t, 3> weight_sums{};
 int side_to_move = WHITE;
 int opponent = BLACK;
 int castle_rights = 15;
@@ -44,6 +49,12 @@ void setup_initial_position() {
         put_cell(48 + f, {PAWN, BLACK});
         put_cell(56 + f, {int8_t(BACK_RANK[f]), BLACK});
     }
+}
+
+void attach_cell_weights(const CellWeights* weights) {
+    cell_weights = weights;
+    weight_sums = {};
+    for (int sq = 0; sq < 64; ++sq) weight_sums[board[sq].color] += (*weights)[board[sq].color][board[sq].kind & 7][sq];
 }
 
 void put_board(const std::array<BoardCell, 64>& cells) {
@@ -119,6 +130,9 @@ bool position_is_consistent() {
         for (int k = EMPTY; k <= KING; ++k)
             if (((kind_squares[k] & bit) != 0) != (board[sq].kind == k)) return false;
     }
+    std::array<uint64_t, 3> sums{};
+    for (int sq = 0; sq < 64; ++sq) sums[board[sq].color] += (*cell_weights)[board[sq].color][board[sq].kind & 7][sq];
+    if (sums != weight_sums) return false;
     for (int c = WHITE; c <= NO_COLOR; ++c) {
         for (int k = EMPTY; k <= KING; ++k) {
             int n = 0;

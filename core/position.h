@@ -37,6 +37,30 @@ extern std::array<uint64_t, 3> color_squares;
 extern std::array<uint64_t, 8> kind_squares;
 // Cells by colour and kind (& 7), the same count the bitboards hold.
 extern std::array<std::array<int, 8>, 3> piece_counts;
+
+// Square weights of whoever evaluates positions, summed per colour as the
+// board changes, so that an evaluation reads sums instead of scanning. A
+// weight holds three signed terms of 21 bits, packed by pack_weights; sums
+// of at most 64 weights of magnitude below 16384 unpack exactly. The table
+// is indexed [colour][kind][square] (colour NO_COLOR and kind EMPTY weigh
+// 0); by default it holds zeros.
+using CellWeights = std::array<std::array<std::array<uint64_t, 64>, 8>, 3>;
+extern const CellWeights* cell_weights;
+// Puts a table in place and sums the board under it.
+void attach_cell_weights(const CellWeights* weights);
+extern std::array<uint64_t, 3> weight_sums;  // [colour]
+constexpr uint64_t pack_weights(int a, int b, int c) {
+    return uint64_t(int64_t(a)) + (uint64_t(int64_t(b)) << 21) + (uint64_t(int64_t(c)) << 42);
+}
+// The three terms of a packed sum.
+constexpr std::array<int, 3> unpack_weights(uint64_t packed) {
+    std::array<int, 3> terms{};
+    for (int& t : terms) {
+        t = int(int64_t(packed << 43) >> 43);
+        packed = uint64_t(int64_t(packed - uint64_t(int64_t(t))) >> 21);
+    }
+    return terms;
+}
 // Edits of the board from outside make/retract (put_cell), counted so that
 // a key made before an edit is never taken for the key of the edited board.
 extern uint32_t board_edits;
@@ -91,9 +115,11 @@ inline void place_cell(int sq, BoardCell cell) {
     color_squares[old.color] ^= bit;
     kind_squares[old.kind & 7] ^= bit;
     --piece_counts[old.color][old.kind & 7];
+    weight_sums[old.color] -= (*cell_weights)[old.color][old.kind & 7][sq];
     color_squares[cell.color] ^= bit;
     kind_squares[cell.kind & 7] ^= bit;
     ++piece_counts[cell.color][cell.kind & 7];
+    weight_sums[cell.color] += (*cell_weights)[cell.color][cell.kind & 7][sq];
     detail::board_cells[sq] = cell;
 }
 // An edit of the board: the key is no longer known to match it.

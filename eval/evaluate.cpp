@@ -39,6 +39,27 @@ constexpr Table KING_ENDGAME_BONUS = {
     17,  15, 7, 0,  0,  5,  7,  10,  10, 7, 5, 0,  -10, 0,  0,  0,  0,  0, 0,  -10,
 };
 
+// The placement tables as the board's cell weights: placement of pawns,
+// knights and bishops, and each king's entry in the middlegame and the
+// endgame table (the phase picks one only when all material is counted).
+enum WeightTerm { PLACEMENT, KING_MIDDLEGAME, KING_ENDGAME };
+constexpr core::CellWeights EVAL_WEIGHTS = [] {
+    using namespace core;
+    CellWeights w{};
+    for (int c = WHITE; c <= BLACK; ++c) {
+        for (int s = 0; s < 64; ++s) {
+            const int i = c == WHITE ? MIRROR_SQUARE[s] : s;
+            w[c][PAWN][s] = pack_weights(PAWN_SQUARE_BONUS[i], 0, 0);
+            w[c][KNIGHT][s] = pack_weights(KNIGHT_SQUARE_BONUS[i], 0, 0);
+            w[c][BISHOP][s] = pack_weights(BISHOP_SQUARE_BONUS[i], 0, 0);
+            w[c][KING][s] = pack_weights(0, KING_MIDDLEGAME_BONUS[i], KING_ENDGAME_BONUS[i]);
+        }
+    }
+    return w;
+}();
+// Attached before main, as soon as the evaluation is part of the program.
+[[maybe_unused]] const bool weights_attached = (core::attach_cell_weights(&EVAL_WEIGHTS), true);
+
 // Pawn-structure terms of recent pawn formations, one slot per hash of the
 // two colours' pawn squares. The formation alone decides the term, and it
 // changes at few moves of a search. A slot of zeros is the formation
@@ -73,36 +94,17 @@ int endgame;
 
 int evaluate_position() {
     using namespace core;
-    // Material from the piece counts, placement from the bitboards colour by
-    // colour and kind by kind; each king's entry in both tables, since the
-    // phase, known only once all material is counted, picks the king table.
-    std::array<int, 2> king_middlegame = {0, 0};
-    std::array<int, 2> king_endgame = {0, 0};
+    // Material from the piece counts; placement and both king terms from the
+    // board's weight sums.
+    std::array<int, 2> king_middlegame, king_endgame;
     for (int c = WHITE; c <= BLACK; ++c) {
-        const uint64_t own = color_squares[c];
         int material = 0;
         for (int kind = PAWN; kind <= QUEEN; ++kind) material += PIECE_VALUE[kind] * piece_counts[c][kind];
         material_sum[c] = material;
-        int placement = 0;
-        for (uint64_t b = kind_squares[PAWN] & own; b; b &= b - 1) {
-            const int s = __builtin_ctzll(b);
-            placement += PAWN_SQUARE_BONUS[c == WHITE ? MIRROR_SQUARE[s] : s];
-        }
-        for (uint64_t b = kind_squares[KNIGHT] & own; b; b &= b - 1) {
-            const int s = __builtin_ctzll(b);
-            placement += KNIGHT_SQUARE_BONUS[c == WHITE ? MIRROR_SQUARE[s] : s];
-        }
-        for (uint64_t b = kind_squares[BISHOP] & own; b; b &= b - 1) {
-            const int s = __builtin_ctzll(b);
-            placement += BISHOP_SQUARE_BONUS[c == WHITE ? MIRROR_SQUARE[s] : s];
-        }
-        placement_sum[c] = placement;  // rooks and queens have no table
-        for (uint64_t b = kind_squares[KING] & own; b; b &= b - 1) {
-            const int s = __builtin_ctzll(b);
-            const int i = c == WHITE ? MIRROR_SQUARE[s] : s;
-            king_middlegame[c] += KING_MIDDLEGAME_BONUS[i];
-            king_endgame[c] += KING_ENDGAME_BONUS[i];
-        }
+        const std::array<int, 3> terms = unpack_weights(weight_sums[c]);
+        placement_sum[c] = terms[PLACEMENT];  // rooks and queens have no table
+        king_middlegame[c] = terms[KING_MIDDLEGAME];
+        king_endgame[c] = terms[KING_ENDGAME];
     }
     side_total = material_sum;
     endgame = (material_sum[WHITE] > ENDGAME_MATERIAL_LIMIT && material_sum[BLACK] > ENDGAME_MATERIAL_LIMIT) ? 0 : 1;

@@ -112,6 +112,9 @@ TEST(Perft, LegalityTestAgreesWithMakingTheMove) {
                     if (made) legal.push_back(m);
                     ++compared;
                 }
+                // The bitboards, counts and weight sums follow every move
+                // and take-back.
+                ASSERT_TRUE(position_is_consistent()) << fen << " game " << game << " ply " << ply;
                 if (legal.empty()) break;
                 ASSERT_TRUE(apply_move(legal[next() % legal.size()]));
             }
