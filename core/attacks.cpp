@@ -141,12 +141,12 @@ bool leaves_king_attacked(int from, int to) {
     const BoardCell mover = board[from];
     const BoardCell target = board[to];
     if (mover.kind == EMPTY) return false;
-    place_cell(to, mover);
-    place_cell(from, EMPTY_CELL);
+    put_cell(to, mover);
+    put_cell(from, EMPTY_CELL);
     const int king = find_king(mover.color);
     const bool attacked = king != NO_SQUARE && square_attacked(king, other(mover.color));
-    place_cell(from, mover);
-    place_cell(to, target);
+    put_cell(from, mover);
+    put_cell(to, target);
     return attacked;
 }
 

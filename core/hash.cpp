@@ -6,7 +6,6 @@ namespace core {
 
 GnuRandom book_random;
 ZobristKeys zobrist;
-KeyBasis key_basis{};
 
 // glibc's TYPE_3 generator: a lagged Fibonacci sequence r[i] = r[i-3] + r[i-31]
 // over 34 seeded words, with the first 310 results thrown away and each
@@ -49,6 +48,12 @@ void init_zobrist_keys() {
     for (uint64_t& key : zobrist.en_passant) key = draw();
     for (uint64_t& key : zobrist.castle) key = draw();
     zobrist.side = draw();
+    cell_keys = {};
+    for (int kind = PAWN; kind <= KING; ++kind)
+        for (int color = WHITE; color <= BLACK; ++color)
+            for (int sq = 0; sq < 64; ++sq) cell_keys[color][kind][sq] = zobrist.piece[kind - 1][color][sq];
+    board_key = 0;
+    for (int sq = 0; sq < 64; ++sq) board_key ^= cell_keys[board[sq].color][board[sq].kind & 7][sq];
 }
 
 uint64_t compute_hash() {
@@ -57,11 +62,6 @@ uint64_t compute_hash() {
     key ^= zobrist.castle[castle_rights & 15] ^ zobrist.en_passant[ep_square];
     if (side_to_move == BLACK) key ^= zobrist.side;
     return key;
-}
-
-void refresh_key() {
-    hash_key = compute_hash();
-    note_fresh_key();
 }
 
 }  // namespace core

@@ -44,29 +44,11 @@ inline uint64_t cell_key(BoardCell cell, int sq) {
     return cell.color != NO_COLOR ? zobrist.piece[cell.kind - 1][cell.color][sq] : 0;
 }
 
-// Make/retract update hash_key by the cells and fields they change, which is
-// exact only from a key that was exact before. The key is known to be fresh
-// (equal to compute_hash()) while the state it was noted for still stands:
-// the key itself, the side to move, the castle rights, the en-passant
-// square and the count of board edits are as noted. Any other write to the
-// position (an edit, a FEN load, a change of side or rights) breaks the
-// match, and the next move recomputes the key in full.
-struct KeyBasis {
-    uint64_t key;
-    int side, castle, ep;
-    uint32_t edits;
-    bool valid;
-};
-extern KeyBasis key_basis;
-
-inline bool key_is_fresh() {
-    return key_basis.valid && key_basis.key == hash_key && key_basis.side == side_to_move &&
-           key_basis.castle == castle_rights && key_basis.ep == ep_square && key_basis.edits == board_edits;
+// The key of the position as it stands, from the running board_key and
+// the fields: always equal to compute_hash(), which scans the board.
+inline uint64_t position_key() {
+    return board_key ^ zobrist.castle[castle_rights & 15] ^ zobrist.en_passant[ep_square] ^
+           (side_to_move == BLACK ? zobrist.side : 0);
 }
-// hash_key is exact for the position as it stands.
-inline void note_fresh_key() { key_basis = {hash_key, side_to_move, castle_rights, ep_square, board_edits, true}; }
-inline void forget_fresh_key() { key_basis.valid = false; }
-// hash_key = compute_hash(), noted as fresh.
-void refresh_key();
 
 }  // namespace core

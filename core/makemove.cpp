@@ -50,12 +50,6 @@ bool castle_allowed(const CastleSquares& c) {
     return true;
 }
 
-// Writes a cell of a move and adds its change to `key`.
-inline void set_cell(int sq, BoardCell cell, uint64_t& key) {
-    key ^= cell_key(board[sq], sq) ^ cell_key(cell, sq);
-    place_cell(sq, cell);
-}
-
 // Puts back the board and the fields from the record of the move it holds,
 // side_to_move already back to the mover.
 void restore_from(const UndoEntry& r) {
@@ -69,21 +63,21 @@ void restore_from(const UndoEntry& r) {
     const int to = move_to(m);
     const int flags = move_flags(m);
 
-    place_cell(from, {int8_t((flags & MOVE_PROMOTION) ? int(PAWN) : int(board[to].kind)), int8_t(side_to_move)});
+    put_cell(from, {int8_t((flags & MOVE_PROMOTION) ? int(PAWN) : int(board[to].kind)), int8_t(side_to_move)});
     if (flags & MOVE_CAPTURE)
-        place_cell(to, {int8_t(r.captured), int8_t(opponent)});
+        put_cell(to, {int8_t(r.captured), int8_t(opponent)});
     else
-        place_cell(to, EMPTY_CELL);
+        put_cell(to, EMPTY_CELL);
 
     if (flags & MOVE_CASTLE) {
         if (const CastleSquares* c = castle_squares(to)) {
-            place_cell(c->rook_from, {ROOK, int8_t(side_to_move)});
-            place_cell(c->rook_to, EMPTY_CELL);
+            put_cell(c->rook_from, {ROOK, int8_t(side_to_move)});
+            put_cell(c->rook_to, EMPTY_CELL);
         }
     }
     if (flags & MOVE_EN_PASSANT) {
-        place_cell(ep_square, EMPTY_CELL);
-        place_cell(opponent == BLACK ? ep_square - 8 : ep_square + 8, {PAWN, int8_t(opponent)});
+        put_cell(ep_square, EMPTY_CELL);
+        put_cell(opponent == BLACK ? ep_square - 8 : ep_square + 8, {PAWN, int8_t(opponent)});
     }
 }
 
@@ -94,38 +88,32 @@ bool apply_move(MoveWord m) {
     const int to = move_to(m);
     const int flags = move_flags(m);
     if (!on_board(from) || !on_board(to) || game_ply >= UNDO_CAPACITY) return false;
-    // The key below is built from the old one by what changes; it is kept
-    // only when the old one was exact.
-    const bool fresh = key_is_fresh();
-    uint64_t key = hash_key;
 
     // 1. Castle pre-test and the rook's move
     if (flags & MOVE_CASTLE) {
         const CastleSquares* c = castle_squares(to);
         if (c == nullptr || from != c->king_from || !castle_allowed(*c)) return false;
-        set_cell(c->rook_to, board[c->rook_from], key);
-        set_cell(c->rook_from, EMPTY_CELL, key);
+        put_cell(c->rook_to, board[c->rook_from]);
+        put_cell(c->rook_from, EMPTY_CELL);
     }
 
     // 2. Undo record
-    undo_stack[game_ply++] = {m, board[to].kind, castle_rights, ep_square, fifty_clock, hash_key, fresh, board_edits};
+    undo_stack[game_ply++] = {m, board[to].kind, castle_rights, ep_square, fifty_clock, hash_key};
     ++search_ply;
 
     // 3. State fields
-    key ^= zobrist.castle[castle_rights & 15] ^ zobrist.en_passant[ep_square] ^ zobrist.side;
     if (flags & MOVE_DOUBLE_PUSH)
         ep_square = side_to_move == WHITE ? to - 8 : to + 8;
     else
         ep_square = NO_SQUARE;
     castle_rights &= CASTLE_KEEP_MASK[from] & CASTLE_KEEP_MASK[to];
     fifty_clock = (flags & (MOVE_CAPTURE | MOVE_PAWN)) ? 0 : fifty_clock + 1;
-    key ^= zobrist.castle[castle_rights & 15] ^ zobrist.en_passant[ep_square];
 
     // 4. The pieces
-    set_cell(to, board[from], key);
-    set_cell(from, EMPTY_CELL, key);
-    if (flags & MOVE_PROMOTION) set_cell(to, {int8_t(move_promotion(m)), board[to].color}, key);
-    if (flags & MOVE_EN_PASSANT) set_cell(side_to_move == WHITE ? to - 8 : to + 8, EMPTY_CELL, key);
+    put_cell(to, board[from]);
+    put_cell(from, EMPTY_CELL);
+    if (flags & MOVE_PROMOTION) put_cell(to, {int8_t(move_promotion(m)), board[to].color});
+    if (flags & MOVE_EN_PASSANT) put_cell(side_to_move == WHITE ? to - 8 : to + 8, EMPTY_CELL);
 
     side_to_move = other(side_to_move);
     opponent = other(opponent);
@@ -140,26 +128,17 @@ bool apply_move(MoveWord m) {
         restore_from(undo_stack[game_ply]);
         return false;
     }
-    hash_key = fresh ? key : compute_hash();
-    note_fresh_key();
+    hash_key = position_key();
     return true;
 }
 
 void retract_move() {
     if (game_ply <= history_floor || game_ply <= 0) return;
-    const bool fresh_now = key_is_fresh();
     --game_ply;
     --search_ply;
     side_to_move = other(side_to_move);
     opponent = other(opponent);
-    const UndoEntry& r = undo_stack[game_ply];
-    restore_from(r);
-    // The old key is exact again when it was before the move and nothing
-    // but moves and take-backs has touched the position since.
-    if (fresh_now && r.key_fresh && r.edits == board_edits)
-        note_fresh_key();
-    else
-        forget_fresh_key();
+    restore_from(undo_stack[game_ply]);
 }
 
 LegalityTest legality_test() {

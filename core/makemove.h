@@ -1,10 +1,9 @@
 // Making and taking back half-moves, and the game-end rules built on them.
 //
-// apply_move pushes one undo record per move it keeps and updates the key by
-// what the move changes (in full from the board when the old key is not
-// known to be exact, see core/hash.h); retract_move pops one and restores
-// everything from it. Neither goes below history_floor, the first record of the current
-// history, nor past the undo stack.
+// apply_move pushes one undo record per move it keeps and sets the key of
+// the new position from the running board key (core/hash.h: position_key);
+// retract_move pops one and restores everything from it, the key included. Neither goes below history_floor, the first
+// record of the current history, nor past the undo stack.
 #pragma once
 
 #include <span>

@@ -14,7 +14,8 @@ constinit std::array<BoardCell, 64> board_cells = [] {
 std::array<uint64_t, 3> color_squares = {0, 0, ~uint64_t(0)};
 std::array<uint64_t, 8> kind_squares = {~uint64_t(0), 0, 0, 0, 0, 0, 0, 0};
 std::array<std::array<int, 8>, 3> piece_counts = {{{}, {}, {64, 0, 0, 0, 0, 0, 0, 0}}};
-uint32_t board_edits = 0;
+CellKeys cell_keys{};
+uint64_t board_key = 0;
 namespace {
 constexpr CellWeights NO_WEIGHTS{};
 }
@@ -75,7 +76,7 @@ void reset_position() {
     castle_rights = 15;
     ep_square = NO_SQUARE;
     fifty_clock = 0;
-    refresh_key();
+    hash_key = compute_hash();
 }
 
 void load_bench_position() {
@@ -101,7 +102,7 @@ void load_bench_position() {
     search_ply = 0;
     game_ply = 20;  // no undo records behind it
     history_floor = game_ply;
-    refresh_key();
+    hash_key = compute_hash();
 }
 
 bool edit_square(std::string_view text) {
@@ -133,6 +134,9 @@ bool position_is_consistent() {
     std::array<uint64_t, 3> sums{};
     for (int sq = 0; sq < 64; ++sq) sums[board[sq].color] += (*cell_weights)[board[sq].color][board[sq].kind & 7][sq];
     if (sums != weight_sums) return false;
+    uint64_t key = 0;
+    for (int sq = 0; sq < 64; ++sq) key ^= cell_keys[board[sq].color][board[sq].kind & 7][sq];
+    if (key != board_key) return false;
     for (int c = WHITE; c <= NO_COLOR; ++c) {
         for (int k = EMPTY; k <= KING; ++k) {
             int n = 0;

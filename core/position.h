@@ -1,8 +1,8 @@
 // The one position of the process and the set-ups that write it from scratch.
 //
 // Every field is a global of its own. The board is written only through
-// place_cell/put_cell, which keep the bitboards beside it equal to it:
-// readers see `board` as const. `game_ply` indexes the next free undo
+// put_cell, which keeps the bitboards, counts, weight sums and key share
+// beside it equal to it: readers see `board` as const. `game_ply` indexes the next free undo
 // record; records below `history_floor` were not written by any move of the
 // current history (a FEN load or the benchmark set-up starts above 0), so
 // take-backs and the repetition scan stop there.
@@ -26,7 +26,7 @@ constexpr int MAX_SEARCH_DEPTH = 64;
 constexpr int UNDO_CAPACITY = GAME_PLY_LIMIT + MAX_PLY;
 
 namespace detail {
-extern std::array<BoardCell, 64> board_cells;  // written by place_cell only
+extern std::array<BoardCell, 64> board_cells;  // written by put_cell only
 }
 inline constexpr const std::array<BoardCell, 64>& board = detail::board_cells;
 
@@ -61,9 +61,13 @@ constexpr std::array<int, 3> unpack_weights(uint64_t packed) {
     }
     return terms;
 }
-// Edits of the board from outside make/retract (put_cell), counted so that
-// a key made before an edit is never taken for the key of the edited board.
-extern uint32_t board_edits;
+// The cells' share of the position key, the exclusive or of cell_keys over
+// the board: compute_hash() without the scan. cell_keys[colour][kind][sq]
+// holds the Zobrist key of that piece there, 0 for NO_COLOR and EMPTY; it
+// is filled by init_zobrist_keys.
+using CellKeys = std::array<std::array<std::array<uint64_t, 64>, 8>, 3>;
+extern CellKeys cell_keys;
+extern uint64_t board_key;
 extern int side_to_move;
 extern int opponent;  // always other(side_to_move)
 extern int castle_rights;
@@ -107,27 +111,22 @@ constexpr std::array<int, 64> MIRROR_SQUARE = [] {
 
 inline bool cell_empty(int sq) { return board[sq].color == NO_COLOR; }
 
-// Writes one cell and its bitboard bits. Make and retract use it; set-ups
-// and edits use put_cell.
-inline void place_cell(int sq, BoardCell cell) {
+// Writes one cell with its bitboard bits, counts, weights and key share.
+inline void put_cell(int sq, BoardCell cell) {
     const BoardCell old = detail::board_cells[sq];
     const uint64_t bit = uint64_t(1) << sq;
     color_squares[old.color] ^= bit;
     kind_squares[old.kind & 7] ^= bit;
     --piece_counts[old.color][old.kind & 7];
     weight_sums[old.color] -= (*cell_weights)[old.color][old.kind & 7][sq];
+    board_key ^= cell_keys[old.color][old.kind & 7][sq] ^ cell_keys[cell.color][cell.kind & 7][sq];
     color_squares[cell.color] ^= bit;
     kind_squares[cell.kind & 7] ^= bit;
     ++piece_counts[cell.color][cell.kind & 7];
     weight_sums[cell.color] += (*cell_weights)[cell.color][cell.kind & 7][sq];
     detail::board_cells[sq] = cell;
 }
-// An edit of the board: the key is no longer known to match it.
-inline void put_cell(int sq, BoardCell cell) {
-    place_cell(sq, cell);
-    ++board_edits;
-}
-// Every cell at once, as an edit.
+// Every cell at once.
 void put_board(const std::array<BoardCell, 64>& cells);
 char piece_char(BoardCell cell);  // '.', 'P', 'n', ...
 // The first king of that colour in square order; NO_SQUARE when there is

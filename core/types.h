@@ -76,11 +76,6 @@ struct UndoEntry {
     int ep_square;
     int fifty_clock;
     uint64_t hash_key;
-    // Whether hash_key was known to be fresh before the move, and the board
-    // edit count then: the key is fresh again after the take-back only when
-    // both still hold.
-    bool key_fresh;
-    uint32_t edits;
 };
 
 }  // namespace core

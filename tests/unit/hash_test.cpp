@@ -73,9 +73,9 @@ TEST(Zobrist, KeyStaysExactAcrossEditsThatLeaveItStale) {
         {"en-passant square set", [] { ep_square = 44; }},
         {"key overwritten", [] { hash_key = 12345; }},
         {"key recomputed", [] { hash_key = compute_hash(); }},
-        {"cell emptied, key refreshed", [] {
+        {"cell emptied, key recomputed", [] {
              put_cell(9, EMPTY_CELL);
-             refresh_key();
+             hash_key = compute_hash();
          }},
     };
     const char* moves[] = {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "g8f6"};
