@@ -48,12 +48,13 @@ void init_zobrist_keys() {
     for (uint64_t& key : zobrist.en_passant) key = draw();
     for (uint64_t& key : zobrist.castle) key = draw();
     zobrist.side = draw();
-    cell_keys = {};
+    for (CellTerms& t : cell_terms) t.key = 0;
     for (int kind = PAWN; kind <= KING; ++kind)
         for (int color = WHITE; color <= BLACK; ++color)
-            for (int sq = 0; sq < 64; ++sq) cell_keys[color][kind][sq] = zobrist.piece[kind - 1][color][sq];
+            for (int sq = 0; sq < 64; ++sq)
+                cell_terms[cell_index(color, kind, sq)].key = zobrist.piece[kind - 1][color][sq];
     board_key = 0;
-    for (int sq = 0; sq < 64; ++sq) board_key ^= cell_keys[board[sq].color][board[sq].kind & 7][sq];
+    for (int sq = 0; sq < 64; ++sq) board_key ^= cell_terms[cell_index(board[sq].color, board[sq].kind, sq)].key;
 }
 
 uint64_t compute_hash() {

@@ -14,12 +14,8 @@ constinit std::array<BoardCell, 64> board_cells = [] {
 std::array<uint64_t, 3> color_squares = {0, 0, ~uint64_t(0)};
 std::array<uint64_t, 8> kind_squares = {~uint64_t(0), 0, 0, 0, 0, 0, 0, 0};
 std::array<std::array<int, 8>, 3> piece_counts = {{{}, {}, {64, 0, 0, 0, 0, 0, 0, 0}}};
-CellKeys cell_keys{};
+std::array<CellTerms, CELL_INDEX_COUNT> cell_terms{};
 uint64_t board_key = 0;
-namespace {
-constexpr CellWeights NO_WEIGHTS{};
-}
-const CellWeights* cell_weights = &NO_WEIGHTS;
 std::array<uint64_t, 3> weight_sums{};
 int side_to_move = WHITE;
 int opponent = BLACK;
@@ -52,10 +48,11 @@ void setup_initial_position() {
     }
 }
 
-void attach_cell_weights(const CellWeights* weights) {
-    cell_weights = weights;
+void set_cell_weights(const CellWeights& weights) {
+    for (int i = 0; i < CELL_INDEX_COUNT; ++i) cell_terms[i].weight = weights[i];
     weight_sums = {};
-    for (int sq = 0; sq < 64; ++sq) weight_sums[board[sq].color] += (*weights)[board[sq].color][board[sq].kind & 7][sq];
+    for (int sq = 0; sq < 64; ++sq)
+        weight_sums[board[sq].color] += cell_terms[cell_index(board[sq].color, board[sq].kind, sq)].weight;
 }
 
 void put_board(const std::array<BoardCell, 64>& cells) {
@@ -132,11 +129,13 @@ bool position_is_consistent() {
             if (((kind_squares[k] & bit) != 0) != (board[sq].kind == k)) return false;
     }
     std::array<uint64_t, 3> sums{};
-    for (int sq = 0; sq < 64; ++sq) sums[board[sq].color] += (*cell_weights)[board[sq].color][board[sq].kind & 7][sq];
-    if (sums != weight_sums) return false;
     uint64_t key = 0;
-    for (int sq = 0; sq < 64; ++sq) key ^= cell_keys[board[sq].color][board[sq].kind & 7][sq];
-    if (key != board_key) return false;
+    for (int sq = 0; sq < 64; ++sq) {
+        const CellTerms& t = cell_terms[cell_index(board[sq].color, board[sq].kind, sq)];
+        sums[board[sq].color] += t.weight;
+        key ^= t.key;
+    }
+    if (sums != weight_sums || key != board_key) return false;
     for (int c = WHITE; c <= NO_COLOR; ++c) {
         for (int k = EMPTY; k <= KING; ++k) {
             int n = 0;

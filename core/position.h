@@ -38,17 +38,29 @@ extern std::array<uint64_t, 8> kind_squares;
 // Cells by colour and kind (& 7), the same count the bitboards hold.
 extern std::array<std::array<int, 8>, 3> piece_counts;
 
-// Square weights of whoever evaluates positions, summed per colour as the
-// board changes, so that an evaluation reads sums instead of scanning. A
-// weight holds three signed terms of 21 bits, packed by pack_weights; sums
-// of at most 64 weights of magnitude below 16384 unpack exactly. The table
-// is indexed [colour][kind][square] (colour NO_COLOR and kind EMPTY weigh
-// 0); by default it holds zeros.
-using CellWeights = std::array<std::array<std::array<uint64_t, 64>, 8>, 3>;
-extern const CellWeights* cell_weights;
-// Puts a table in place and sums the board under it.
-void attach_cell_weights(const CellWeights* weights);
+// What put_cell adds up per cell, indexed by cell_index (colour, kind & 7,
+// square); NO_COLOR and EMPTY entries hold zeros.
+//   key     the Zobrist key of that piece on that square, filled by
+//           init_zobrist_keys; board_key is the exclusive or of the keys of
+//           all cells: compute_hash() without the scan.
+//   weight  the square weights of whoever evaluates positions, summed per
+//           colour in weight_sums so that an evaluation reads sums instead
+//           of scanning. A weight holds three signed terms of 21 bits
+//           packed by pack_weights; sums of at most 64 weights of magnitude
+//           below 16384 unpack exactly. Zeros until set_cell_weights.
+struct CellTerms {
+    uint64_t key;
+    uint64_t weight;
+};
+constexpr int CELL_INDEX_COUNT = 3 * 8 * 64;
+constexpr int cell_index(int color, int kind, int sq) { return (color * 8 + (kind & 7)) * 64 + sq; }
+extern std::array<CellTerms, CELL_INDEX_COUNT> cell_terms;
+extern uint64_t board_key;
 extern std::array<uint64_t, 3> weight_sums;  // [colour]
+
+using CellWeights = std::array<uint64_t, CELL_INDEX_COUNT>;  // by cell_index
+// Puts the weights in place and sums the board under them.
+void set_cell_weights(const CellWeights& weights);
 constexpr uint64_t pack_weights(int a, int b, int c) {
     return uint64_t(int64_t(a)) + (uint64_t(int64_t(b)) << 21) + (uint64_t(int64_t(c)) << 42);
 }
@@ -61,13 +73,6 @@ constexpr std::array<int, 3> unpack_weights(uint64_t packed) {
     }
     return terms;
 }
-// The cells' share of the position key, the exclusive or of cell_keys over
-// the board: compute_hash() without the scan. cell_keys[colour][kind][sq]
-// holds the Zobrist key of that piece there, 0 for NO_COLOR and EMPTY; it
-// is filled by init_zobrist_keys.
-using CellKeys = std::array<std::array<std::array<uint64_t, 64>, 8>, 3>;
-extern CellKeys cell_keys;
-extern uint64_t board_key;
 extern int side_to_move;
 extern int opponent;  // always other(side_to_move)
 extern int castle_rights;
@@ -114,16 +119,18 @@ inline bool cell_empty(int sq) { return board[sq].color == NO_COLOR; }
 // Writes one cell with its bitboard bits, counts, weights and key share.
 inline void put_cell(int sq, BoardCell cell) {
     const BoardCell old = detail::board_cells[sq];
+    const CellTerms& was = cell_terms[cell_index(old.color, old.kind, sq)];
+    const CellTerms& now = cell_terms[cell_index(cell.color, cell.kind, sq)];
+    board_key ^= was.key ^ now.key;
+    weight_sums[old.color] -= was.weight;
+    weight_sums[cell.color] += now.weight;
     const uint64_t bit = uint64_t(1) << sq;
     color_squares[old.color] ^= bit;
     kind_squares[old.kind & 7] ^= bit;
     --piece_counts[old.color][old.kind & 7];
-    weight_sums[old.color] -= (*cell_weights)[old.color][old.kind & 7][sq];
-    board_key ^= cell_keys[old.color][old.kind & 7][sq] ^ cell_keys[cell.color][cell.kind & 7][sq];
     color_squares[cell.color] ^= bit;
     kind_squares[cell.kind & 7] ^= bit;
     ++piece_counts[cell.color][cell.kind & 7];
-    weight_sums[cell.color] += (*cell_weights)[cell.color][cell.kind & 7][sq];
     detail::board_cells[sq] = cell;
 }
 // Every cell at once.

@@ -49,16 +49,16 @@ constexpr core::CellWeights EVAL_WEIGHTS = [] {
     for (int c = WHITE; c <= BLACK; ++c) {
         for (int s = 0; s < 64; ++s) {
             const int i = c == WHITE ? MIRROR_SQUARE[s] : s;
-            w[c][PAWN][s] = pack_weights(PAWN_SQUARE_BONUS[i], 0, 0);
-            w[c][KNIGHT][s] = pack_weights(KNIGHT_SQUARE_BONUS[i], 0, 0);
-            w[c][BISHOP][s] = pack_weights(BISHOP_SQUARE_BONUS[i], 0, 0);
-            w[c][KING][s] = pack_weights(0, KING_MIDDLEGAME_BONUS[i], KING_ENDGAME_BONUS[i]);
+            w[cell_index(c, PAWN, s)] = pack_weights(PAWN_SQUARE_BONUS[i], 0, 0);
+            w[cell_index(c, KNIGHT, s)] = pack_weights(KNIGHT_SQUARE_BONUS[i], 0, 0);
+            w[cell_index(c, BISHOP, s)] = pack_weights(BISHOP_SQUARE_BONUS[i], 0, 0);
+            w[cell_index(c, KING, s)] = pack_weights(0, KING_MIDDLEGAME_BONUS[i], KING_ENDGAME_BONUS[i]);
         }
     }
     return w;
 }();
 // Attached before main, as soon as the evaluation is part of the program.
-[[maybe_unused]] const bool weights_attached = (core::attach_cell_weights(&EVAL_WEIGHTS), true);
+[[maybe_unused]] const bool weights_attached = (core::set_cell_weights(EVAL_WEIGHTS), true);
 
 // Pawn-structure terms of recent pawn formations, one slot per hash of the
 // two colours' pawn squares. The formation alone decides the term, and it
