@@ -58,6 +58,27 @@ uint64_t movable_pawns() {
     return kind_squares[PAWN] & color_squares[side_to_move] & (side_to_move == WHITE ? BELOW_RANK_8 : ABOVE_RANK_1);
 }
 
+// The pawns of the side to move that have something to take diagonally
+// (en passant aside), as add_pawn_captures looks for it.
+uint64_t capturing_pawns() {
+    constexpr uint64_t FILE_A = 0x0101010101010101ULL, FILE_H = FILE_A << 7;
+    const uint64_t targets = color_squares[other(side_to_move)];
+    const uint64_t reach = side_to_move == WHITE ? ((targets >> 7) & ~FILE_A) | ((targets >> 9) & ~FILE_H)
+                                                 : ((targets << 9) & ~FILE_A) | ((targets << 7) & ~FILE_H);
+    return movable_pawns() & reach;
+}
+
+// A capture by a piece other than a pawn (so never a promotion): what
+// add_move(from, to, MOVE_CAPTURE) writes.
+inline void add_piece_capture(int from, int to) {
+    const int p = list_ply();
+    const int i = ply_list_end[p];
+    if (i + 1 > MOVE_STACK_SIZE) return;
+    move_stack[i] = {make_move_word(from, to, 0, MOVE_CAPTURE),
+                     CAPTURE_ORDER_BASE + 10 * board[to].kind - board[from].kind};
+    ply_list_end[p] = i + 1;
+}
+
 // Pieces other than pawns of the side to move, by ascending square.
 uint64_t ray_pieces() { return color_squares[side_to_move] & ~(kind_squares[EMPTY] | kind_squares[PAWN]); }
 
@@ -95,16 +116,21 @@ void add_piece_captures() {
                 const auto& rays = ray_table[kind - KNIGHT][s];
                 for (int d = 0; d < 8; ++d) {
                     const int t = rays[d][0];
-                    if (t != OFF_BOARD && (targets >> t & 1)) add_move(s, t, MOVE_CAPTURE);
+                    if (t != OFF_BOARD && (targets >> t & 1)) add_piece_capture(s, t);
                 }
             }
             continue;
         }
-        // Rook rays are the queen's first four, bishop rays its last four.
+        // Rook rays are the queen's first four, bishop rays its last four;
+        // nothing to take on the piece's lines, nothing to look for.
         const int first = kind == BISHOP ? 4 : 0;
+        const uint64_t lines = kind == ROOK     ? straight_lines[s]
+                               : kind == BISHOP ? diagonal_lines[s]
+                                                : straight_lines[s] | diagonal_lines[s];
+        if ((lines & targets) == 0) continue;
         for (int d = 0; d < RAY_DIRECTIONS[kind]; ++d) {
             const int b = first_blocker(first + d, s, occupied);
-            if (b != NO_SQUARE && (targets >> b & 1)) add_move(s, b, MOVE_CAPTURE);
+            if (b != NO_SQUARE && (targets >> b & 1)) add_piece_capture(s, b);
         }
     }
 }
@@ -174,7 +200,7 @@ void generate_moves() {
 
 void generate_captures() {
     begin_list();
-    for (uint64_t pawns = movable_pawns(); pawns; pawns &= pawns - 1) add_pawn_captures(__builtin_ctzll(pawns));
+    for (uint64_t pawns = capturing_pawns(); pawns; pawns &= pawns - 1) add_pawn_captures(__builtin_ctzll(pawns));
     add_piece_captures();
     add_en_passant();
     end_list();
