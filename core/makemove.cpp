@@ -63,11 +63,17 @@ void restore_from(const UndoEntry& r) {
     const int to = move_to(m);
     const int flags = move_flags(m);
 
-    put_cell(from, {int8_t((flags & MOVE_PROMOTION) ? int(PAWN) : int(board[to].kind)), int8_t(side_to_move)});
-    if (flags & MOVE_CAPTURE)
-        put_cell(to, {int8_t(r.captured), int8_t(opponent)});
-    else
+    // A plain move whose squares are as the move left them goes back in
+    // one pass; anything else cell by cell.
+    const bool plain =
+        !(flags & MOVE_PROMOTION) && from != to && board[from].color == NO_COLOR && board[to].color == side_to_move;
+    if (plain) {
+        move_cell(to, from);
+    } else {
+        put_cell(from, {int8_t((flags & MOVE_PROMOTION) ? int(PAWN) : int(board[to].kind)), int8_t(side_to_move)});
         put_cell(to, EMPTY_CELL);
+    }
+    if (flags & MOVE_CAPTURE) put_cell(to, {int8_t(r.captured), int8_t(opponent)});
 
     if (flags & MOVE_CASTLE) {
         if (const CastleSquares* c = castle_squares(to)) {
@@ -110,8 +116,12 @@ bool apply_move(MoveWord m) {
     fifty_clock = (flags & (MOVE_CAPTURE | MOVE_PAWN)) ? 0 : fifty_clock + 1;
 
     // 4. The pieces
-    put_cell(to, board[from]);
-    put_cell(from, EMPTY_CELL);
+    if (from != to) {
+        move_cell(from, to);
+    } else {
+        put_cell(to, board[from]);
+        put_cell(from, EMPTY_CELL);
+    }
     if (flags & MOVE_PROMOTION) put_cell(to, {int8_t(move_promotion(m)), board[to].color});
     if (flags & MOVE_EN_PASSANT) put_cell(side_to_move == WHITE ? to - 8 : to + 8, EMPTY_CELL);
 

@@ -133,6 +133,29 @@ inline void put_cell(int sq, BoardCell cell) {
     ++piece_counts[cell.color][cell.kind & 7];
     detail::board_cells[sq] = cell;
 }
+// put_cell(to, board[from]) then put_cell(from, EMPTY_CELL), for two
+// different squares, in one pass.
+inline void move_cell(int from, int to) {
+    const BoardCell mover = detail::board_cells[from];
+    const BoardCell taken = detail::board_cells[to];
+    const CellTerms& left = cell_terms[cell_index(mover.color, mover.kind, from)];
+    const CellTerms& reached = cell_terms[cell_index(mover.color, mover.kind, to)];
+    const CellTerms& gone = cell_terms[cell_index(taken.color, taken.kind, to)];
+    board_key ^= left.key ^ reached.key ^ gone.key;
+    weight_sums[mover.color] += reached.weight - left.weight;
+    weight_sums[taken.color] -= gone.weight;
+    const uint64_t from_bit = uint64_t(1) << from, to_bit = uint64_t(1) << to;
+    color_squares[mover.color] ^= from_bit | to_bit;
+    kind_squares[mover.kind & 7] ^= from_bit | to_bit;
+    color_squares[taken.color] ^= to_bit;
+    kind_squares[taken.kind & 7] ^= to_bit;
+    --piece_counts[taken.color][taken.kind & 7];
+    color_squares[NO_COLOR] ^= from_bit;
+    kind_squares[EMPTY] ^= from_bit;
+    ++piece_counts[NO_COLOR][EMPTY];
+    detail::board_cells[to] = mover;
+    detail::board_cells[from] = EMPTY_CELL;
+}
 // Every cell at once.
 void put_board(const std::array<BoardCell, 64>& cells);
 char piece_char(BoardCell cell);  // '.', 'P', 'n', ...
