@@ -122,6 +122,31 @@ bool square_attacked_on(int square, int by_color, uint64_t occupied, uint64_t re
     return false;
 }
 
+uint64_t attacked_squares(int by_color) {
+    constexpr uint64_t FILE_A = 0x0101010101010101ULL, FILE_H = FILE_A << 7;
+    const uint64_t by = color_squares[by_color];
+    const uint64_t occupied = ~color_squares[NO_COLOR];
+    const uint64_t pawns = kind_squares[PAWN] & by;
+    uint64_t attacked = by_color == WHITE ? ((pawns & ~FILE_A) << 7) | ((pawns & ~FILE_H) << 9)
+                                          : ((pawns & ~FILE_A) >> 9) | ((pawns & ~FILE_H) >> 7);
+    for (uint64_t b = kind_squares[KNIGHT] & by; b; b &= b - 1) attacked |= knight_reach[__builtin_ctzll(b)];
+    for (uint64_t b = kind_squares[KING] & by; b; b &= b - 1) attacked |= king_reach[__builtin_ctzll(b)];
+    // A slider reaches along each ray up to and including its first
+    // occupied square.
+    auto rays = [&](uint64_t sliders, int first_dir) {
+        for (; sliders; sliders &= sliders - 1) {
+            const int s = __builtin_ctzll(sliders);
+            for (int d = first_dir; d < first_dir + 4; ++d) {
+                const int b = first_blocker(d, s, occupied);
+                attacked |= b == NO_SQUARE ? ray_squares[d][s] : ray_squares[d][s] & ~ray_squares[d][b];
+            }
+        }
+    };
+    rays((kind_squares[ROOK] | kind_squares[QUEEN]) & by, 0);
+    rays((kind_squares[BISHOP] | kind_squares[QUEEN]) & by, 4);
+    return attacked;
+}
+
 bool side_in_check(int color) {
     const int king = find_king(color);
     return king != NO_SQUARE && square_attacked(king, other(color));

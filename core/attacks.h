@@ -45,6 +45,9 @@ bool square_attacked(int square, int by_color);
 // gone (taken). Pieces are otherwise where they stand now.
 bool square_attacked_on(int square, int by_color, uint64_t occupied, uint64_t removed);
 bool side_in_check(int color);
+// Every square that square_attacked(square, by_color) would call attacked,
+// as one set.
+uint64_t attacked_squares(int by_color);
 // Whether the piece on `from` attacks `to` (a pawn diagonally); with
 // require_occupied, only when `to` holds a piece (of the other colour).
 bool piece_reaches(int from, int to, bool require_occupied);

@@ -126,17 +126,15 @@ int king_safety_score(int c) {
     using namespace core;
     const int king = find_king(c);
     if (king == NO_SQUARE) return 0;
-    int score = 0;
-    for (int d = 0; d < RAY_DIRECTIONS[KING]; ++d) {
-        const int t = ray_square(KING, king, d, 0);
-        if (t == OFF_BOARD) {
-            score -= 5;
-            continue;
-        }
-        if (square_attacked(t, other(c))) score -= 15;
-        if (board[t].color == c) score += 10;
-    }
-    return score;
+    // Per neighbour square: -5 off the board, -15 attacked, +10 own piece.
+    auto count = [](uint64_t b) {
+        int n = 0;
+        for (; b; b &= b - 1) ++n;
+        return n;
+    };
+    const uint64_t around = king_reach[king];
+    return -5 * (8 - count(around)) - 15 * count(around & attacked_squares(other(c))) +
+           10 * count(around & color_squares[c]);
 }
 
 }  // namespace eval

@@ -325,10 +325,16 @@ TEST(SquareAttacked, AgreesWithTheAttackersOwnWalksOnRandomBoards) {
             const int sq = int(rng() % 64);
             put_cell(sq, {int8_t(PAWN + rng() % 6), int8_t(rng() % 2)});
         }
-        for (int sq = 0; sq < 64; ++sq)
-            for (int color : {WHITE, BLACK})
+        for (int color : {WHITE, BLACK}) {
+            const uint64_t all = attacked_squares(color);
+            for (int sq = 0; sq < 64; ++sq) {
                 ASSERT_EQ(square_attacked(sq, color), attacked_by_scan(sq, color))
                     << "round " << round << " square " << sq << " colour " << color;
+                // The whole set at once says the same of every square.
+                ASSERT_EQ((all >> sq & 1) != 0, attacked_by_scan(sq, color) != 0)
+                    << "set, round " << round << " square " << sq << " colour " << color;
+            }
+        }
     }
     frontends::new_game();
 }
