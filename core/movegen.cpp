@@ -86,21 +86,30 @@ uint64_t ray_pieces() { return color_squares[side_to_move] & ~(kind_squares[EMPT
 // table order, outwards: the quiet moves to empty squares, then at most one
 // capture.
 void add_piece_rays() {
+    // What add_move writes for these moves (no promotions among them), with
+    // the list's end kept in a local.
+    const int p = list_ply();
+    int n = ply_list_end[p];
+    const QuietOrderTable& quiet_scores = *quiet_order_scores;
+    const int us = side_to_move, them = opponent;
     for (uint64_t pieces = ray_pieces(); pieces; pieces &= pieces - 1) {
         const int s = __builtin_ctzll(pieces);
         const int kind = board[s].kind;
         const auto& rays = ray_table[kind - KNIGHT][s];
         for (int d = 0; d < RAY_DIRECTIONS[kind]; ++d) {
             for (int8_t t : rays[d]) {
-                if (t == OFF_BOARD || board[t].color == side_to_move) break;
-                if (board[t].color == opponent) {
-                    add_move(s, t, MOVE_CAPTURE);
+                if (t == OFF_BOARD || board[t].color == us) break;
+                if (board[t].color == them) {
+                    if (n < MOVE_STACK_SIZE)
+                        move_stack[n++] = {make_move_word(s, t, 0, MOVE_CAPTURE),
+                                           CAPTURE_ORDER_BASE + 10 * board[t].kind - kind};
                     break;
                 }
-                add_move(s, t, 0);
+                if (n < MOVE_STACK_SIZE) move_stack[n++] = {make_move_word(s, t, 0, 0), int64_t(quiet_scores[s][t])};
             }
         }
     }
+    ply_list_end[p] = n;
 }
 
 // The captures of add_piece_rays alone, in the same order: a slider's ray
