@@ -313,11 +313,13 @@ void go(util::TextCursor& in) {
         deepest = int(plies > MAX_SEARCH_DEPTH ? MAX_SEARCH_DEPTH : plies);
         send("info string go mate %lld: searched to depth %d", mate, deepest);
     }
+    // A fixed time alone is kept as given; with the own clock, the clock caps it.
     int64_t budget = NUMBER_CEILING;
-    if (have_movetime)
+    if (have_clock)
+        budget = search::uci_move_budget_ms({white ? wtime : btime, white ? winc : binc, movestogo, move_overhead_ms,
+                                             have_movetime ? (movetime < 1 ? 1 : movetime) : 0});
+    else if (have_movetime)
         budget = movetime < 1 ? 1 : movetime;
-    else if (have_clock)
-        budget = search::uci_move_budget_ms({white ? wtime : btime, white ? winc : binc, movestogo, move_overhead_ms});
 
     search::depth_limit = deepest;
     search::time_budget_ms = infinite ? NUMBER_CEILING : budget;

@@ -16,7 +16,9 @@ int64_t xboard_move_budget_ms(int32_t clock_cs, int32_t increment_s) {
 
 int64_t uci_move_budget_ms(const UciClock& clock) {
     int64_t budget = clock.remaining_ms / CLOCK_SHARE_DIVISOR + clock.increment_ms;
-    if (clock.moves_to_go > 0) {
+    if (clock.movetime_ms > 0) {
+        budget = clock.movetime_ms;
+    } else if (clock.moves_to_go > 0) {
         const int64_t even_share = clock.remaining_ms / clock.moves_to_go + clock.increment_ms;
         if (even_share < budget) budget = even_share;
     }

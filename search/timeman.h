@@ -18,12 +18,14 @@ int64_t xboard_move_budget_ms(int32_t clock_cs, int32_t increment_s);
 struct UciClock {
     int64_t remaining_ms;
     int64_t increment_ms;
-    int64_t moves_to_go;  // 0 when not given
-    int64_t overhead_ms;  // kept back for the interface and the pipe
+    int64_t moves_to_go;      // 0 when not given
+    int64_t overhead_ms;      // kept back for the interface and the pipe
+    int64_t movetime_ms = 0;  // a fixed time for the move; 0 when not given
 };
-// The share of the rule, no more than the time left over the moves to go
-// (plus the increment) when they are given, capped at the time left minus
-// the overhead, and at least 1 ms.
+// The fixed time when given, otherwise the share of the rule, no more than
+// the time left over the moves to go (plus the increment) when they are
+// given; either capped at the time left minus the overhead, and at least
+// 1 ms.
 int64_t uci_move_budget_ms(const UciClock& clock);
 
 }  // namespace search

@@ -82,6 +82,7 @@ CASES = [
     ("startpos moves e2e4", "wtime 2000 btime 2000 winc 0 binc 300", 400),
     ("startpos", "wtime 40000 btime 40000 movestogo 100", 400),   # 40000 / 100 < 40000 / 20
     ("startpos", "wtime 330 btime 330 winc 5000", 300),           # capped at 330 - 30 overhead
+    ("startpos", "movetime 3000 wtime 330 btime 330", 300),       # the clock caps a fixed time too
 ]
 for position, args, budget in CASES:
     send("ucinewgame")

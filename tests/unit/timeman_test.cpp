@@ -39,10 +39,14 @@ TEST(TimeRule, UciClock) {
         {{20, 0, 0, 30}, 1},          // at least 1 ms
         {{-500, 0, 0, 30}, 1},
         {{0, 0, 0, 0}, 1},
+        {{60000, 1000, 40, 30, 500}, 500},   // a fixed time beats the rule
+        {{60000, 1000, 40, 30, 9000}, 9000}, // also when it is more
+        {{1000, 0, 0, 30, 5000}, 970},       // but not the clock
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.clock.remaining_ms << " ms + " << c.clock.increment_ms << " ms, "
-                                        << c.clock.moves_to_go << " to go, overhead " << c.clock.overhead_ms);
+                                        << c.clock.moves_to_go << " to go, overhead " << c.clock.overhead_ms << ", movetime "
+                                        << c.clock.movetime_ms);
         EXPECT_EQ(search::uci_move_budget_ms(c.clock), c.budget_ms);
     }
 }
