@@ -63,13 +63,17 @@ void clear_board() {
     for (int sq = 0; sq < 64; ++sq) put_cell(sq, EMPTY_CELL);
 }
 
+void begin_history(int ply) {
+    game_ply = ply;
+    history_floor = ply;
+    search_ply = 0;
+}
+
 void reset_position() {
     setup_initial_position();
     side_to_move = WHITE;
     opponent = BLACK;
-    search_ply = 0;
-    game_ply = 0;
-    history_floor = 0;
+    begin_history(0);
     castle_rights = 15;
     ep_square = NO_SQUARE;
     fifty_clock = 0;
@@ -96,9 +100,7 @@ void load_bench_position() {
     castle_rights = 0;
     ep_square = NO_SQUARE;
     fifty_clock = 0;
-    search_ply = 0;
-    game_ply = 20;  // no undo records behind it
-    history_floor = game_ply;
+    begin_history(20);  // no undo records behind it
     hash_key = compute_hash();
 }
 

@@ -171,6 +171,10 @@ void clear_board();
 // The initial position with the new-game state (search_ply 0, an empty
 // history). The transposition table is not touched.
 void reset_position();
+// The position as it stands becomes the start of the game's history, at
+// game_ply `ply`: no move behind it to take back or to count for
+// repetition, and search_ply 0. Every set-up ends with it.
+void begin_history(int ply);
 void load_bench_position();
 // The console's "P@d4" edit: a piece letter (lower case for Black), any
 // character, then the square. False, and the board untouched, when the letter

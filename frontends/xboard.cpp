@@ -69,9 +69,7 @@ constexpr search::SearchOutput XBOARD_OUTPUT{nullptr, nullptr, print_thinking, n
 void set_side(int side, int& computer_side) {
     side_to_move = side;
     opponent = other(side);
-    search_ply = 0;
-    game_ply = 0;
-    history_floor = 0;
+    begin_history(0);
     // The key follows the side to move, so that the table and the book see
     // the position as it now stands.
     hash_key = compute_hash();
@@ -147,9 +145,7 @@ void leave_edit_mode() {
     castle_rights = castle_rights_from_placement();
     ep_square = NO_SQUARE;
     fifty_clock = 0;
-    game_ply = 0;
-    history_floor = 0;
-    search_ply = 0;
+    begin_history(0);
     hash_key = compute_hash();
     accept_position(before);
 }

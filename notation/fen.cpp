@@ -83,8 +83,7 @@ bool parse_fen(std::string_view text) {
     }
 
     fifty_clock = int(halfmove < 0 ? 0 : (halfmove > FIFTY_CLOCK_LIMIT ? FIFTY_CLOCK_LIMIT : halfmove));
-    game_ply = int(fullmove) - 1;
-    history_floor = game_ply;
+    begin_history(int(fullmove) - 1);
     if (side[0] == 'w') {
         side_to_move = WHITE;
         opponent = BLACK;
