@@ -97,44 +97,51 @@ debug=$work/xboard.debug
 # "<first : " lines are the engine's, ">first : " lines xboard's; each starts
 # with xboard's milliseconds.
 awk '
-  / >first *: / { sub(/^[0-9]+ >first *: /, ""); print "> " $0; next }
-  / <first *: / { sub(/^[0-9]+ <first *: /, ""); print "< " $0 }
+  / >first *: / { t = $1; sub(/^[0-9]+ >first *: /, ""); print t " > " $0; next }
+  / <first *: / { t = $1; sub(/^[0-9]+ <first *: /, ""); print t " < " $0 }
 ' "$debug" >"$work/dialogue.txt"
+# A line that the engine printed before it read xboard's last command may
+# reach xboard after it: a thinking line that goes on with the search in
+# progress (the next depth) counts for the position before, if it arrives
+# within LATE_MS of the change. Every new search starts at depth 1.
 python3 - "$work/dialogue.txt" <<'PY' || failures+=("the dialogue broke a rule (above)")
 import re, sys
+LATE_MS = 1000
 thinking = re.compile(r"\d+ -?\d+ -?\d+ \d+( [a-h][1-8][a-h][1-8][nbrq]?)*$")
 move = re.compile(r"[a-h][1-8][a-h][1-8][nbrq]?$")
 analyzing = exited = False
-positions = searched = 0   # positions set up while analysing, and those with lines
+positions = starts = 0   # positions set up while analysing; searches begun
 last_depth = 0
-seen_here = False
+changed_at = None        # when the last change (or "exit") was sent
 bad = []
 for line in open(sys.argv[1], encoding="latin-1"):
-    side, text = line[0], line[2:].rstrip("\n")
+    stamp, side, text = line.split(" ", 2)
+    stamp, text = int(stamp), text.rstrip("\n")
     if side == ">":
-        if text == "analyze":
-            analyzing, positions, last_depth, seen_here = True, positions + 1, 0, False
-        elif analyzing and (move.match(text) or text in ("undo", "new") or text.startswith("setboard")):
-            searched += seen_here
-            positions, last_depth, seen_here = positions + 1, 0, False
+        if text == "analyze" or (analyzing and (move.match(text) or text in ("undo", "new") or text.startswith("setboard"))):
+            analyzing, positions, changed_at = True, positions + 1, stamp
         elif text == "exit" and analyzing:
-            searched += seen_here
-            analyzing, exited = False, True
+            analyzing, exited, changed_at = False, True, stamp
         continue
     if thinking.match(text):
         depth = int(text.split()[0])
-        if not analyzing:
-            bad.append(f"thinking line outside analysis: {text}")
-        elif depth != last_depth + 1:
+        late = changed_at is not None and stamp - changed_at <= LATE_MS
+        if depth == 1 and analyzing:
+            starts += 1
+        elif depth == last_depth + 1 and (analyzing or late):
+            pass
+        elif not analyzing:
+            bad.append(f"thinking line after exit: {text}")
+        else:
             bad.append(f"depth {depth} after {last_depth}: {text}")
-        last_depth, seen_here = depth, True
+        last_depth = depth
     elif text.startswith(("Error", "tellusererror", "move ")):
         bad.append(f"engine line: {text}")
-print(f"positions analysed: {positions}, with thinking lines: {searched}, exit sent: {exited}")
+print(f"positions analysed: {positions}, searches started: {starts}, exit sent: {exited}")
 if not exited:
     bad.append('xboard never sent "exit"')
-if positions < 2 or searched != positions:
-    bad.append(f"thinking lines for {searched} of {positions} positions")
+if positions < 2 or starts != positions:
+    bad.append(f"{starts} searches started for {positions} positions")
 for b in bad[:10]:
     print("  " + b)
 sys.exit(1 if bad else 0)
