@@ -137,9 +137,10 @@ void add_piece_captures() {
                                : kind == BISHOP ? diagonal_lines[s]
                                                 : straight_lines[s] | diagonal_lines[s];
         if ((lines & targets) == 0) continue;
-        for (int d = 0; d < RAY_DIRECTIONS[kind]; ++d) {
-            const int b = first_blocker(first + d, s, occupied);
-            if (b != NO_SQUARE && (targets >> b & 1)) add_piece_capture(s, b);
+        for (int d = first; d < first + RAY_DIRECTIONS[kind]; ++d) {
+            if ((ray_squares[d][s] & targets) == 0) continue;
+            const int b = first_blocker(d, s, occupied);
+            if (targets >> b & 1) add_piece_capture(s, b);
         }
     }
 }
