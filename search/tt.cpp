@@ -15,7 +15,23 @@ int tt_megabytes = 4;
 uint64_t tt_peeks = 0, tt_hits = 0, tt_misses = 0;
 
 namespace {
-TableEntry* slot() { return &tt_entries[core::hash_key % uint64_t(tt_entry_count)]; }
+// The search stores right after a probe of the same key: the slot of the
+// last key asked for is kept, so the division is made once. The table's
+// address and size are part of what is kept, as a new table moves them.
+struct LastSlot {
+    uint64_t key;
+    const TableEntry* table;
+    int count;
+    TableEntry* entry;
+};
+LastSlot last_slot{0, nullptr, 0, nullptr};
+
+TableEntry* slot() {
+    const uint64_t key = core::hash_key;
+    if (key != last_slot.key || last_slot.table != tt_entries || last_slot.count != tt_entry_count)
+        last_slot = {key, tt_entries, tt_entry_count, &tt_entries[key % uint64_t(tt_entry_count)]};
+    return last_slot.entry;
+}
 }  // namespace
 
 bool tt_allocate() {
@@ -23,7 +39,11 @@ bool tt_allocate() {
     const double count = double(tt_megabytes) * 1000000.0 * 0.03125;
     if (count >= 1.0 && count <= double(INT_MAX)) {
         tt_entry_count = int(count);
-        tt_entries = static_cast<TableEntry*>(std::malloc(size_t(tt_entry_count) * sizeof(TableEntry)));
+        // On cache-line boundaries, so that no record spans two lines (a
+        // probe is then one memory access); aligned_alloc wants a size that
+        // is a multiple of the alignment.
+        const size_t bytes = (size_t(tt_entry_count) * sizeof(TableEntry) + 63) & ~size_t(63);
+        tt_entries = static_cast<TableEntry*>(std::aligned_alloc(64, bytes));
     }
     if (tt_entries == nullptr) {
         tt_entry_count = 0;
