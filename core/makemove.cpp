@@ -142,6 +142,20 @@ bool apply_move(MoveWord m) {
     return true;
 }
 
+uint64_t key_after(MoveWord m) {
+    const int from = move_from(m) & 63;
+    const int to = move_to(m) & 63;
+    const int flags = move_flags(m);
+    const BoardCell mover = board[from];
+    const int lands = (flags & MOVE_PROMOTION) ? move_promotion(m) : mover.kind;
+    const int rights = castle_rights & CASTLE_KEEP_MASK[from] & CASTLE_KEEP_MASK[to];
+    const int ep = (flags & MOVE_DOUBLE_PUSH) ? (side_to_move == WHITE ? to - 8 : to + 8) : int(NO_SQUARE);
+    return position_key() ^ zobrist.side ^ cell_terms[cell_index(mover.color, mover.kind, from)].key ^
+           cell_terms[cell_index(board[to].color, board[to].kind, to)].key ^
+           cell_terms[cell_index(mover.color, lands, to)].key ^ zobrist.castle[castle_rights & 15] ^
+           zobrist.castle[rights & 15] ^ zobrist.en_passant[ep_square] ^ zobrist.en_passant[ep];
+}
+
 void retract_move() {
     if (game_ply <= history_floor || game_ply <= 0) return;
     --game_ply;

@@ -14,6 +14,9 @@
 namespace core {
 
 bool apply_move(MoveWord m);  // true made and legal; false refused, position unchanged
+// The key apply_move(m) would give an ordinary move (a castle's rook not
+// counted), for fetching table entries early: a hint, never a key to store.
+uint64_t key_after(MoveWord m);
 void retract_move();
 bool try_move(MoveWord m);  // whether m is legal; the position is left as it was
 int repetition_count();

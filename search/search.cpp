@@ -130,9 +130,26 @@ int alpha_beta(int depth, int alpha, int beta) {
 
     // 5. The moves
     bool legal_found = false;
+    int selected = -1;  // an entry already selected ahead of its turn
+    if (depth == 1 && start < ply_list_end[p]) {
+        select_move(start, ply_list_end[p]);
+        tt_prefetch(key_after(move_stack[start].move));
+        selected = start;
+    }
     for (int i = start; i < ply_list_end[p]; ++i) {
-        select_move(i, ply_list_end[p]);
+        if (i != selected) select_move(i, ply_list_end[p]);
         const MoveWord m = move_stack[i].move;
+        // The children of a depth-1 node begin with a table probe: start
+        // loading the next child's slot while this one is searched (the
+        // first child's slot is asked for before the loop).
+        // Selecting it now changes nothing: the list does not change while
+        // a child is searched, and the selection at i + 1 would find the
+        // same entry, so it is not made again.
+        if (depth == 1 && i + 1 < ply_list_end[p]) {
+            select_move(i + 1, ply_list_end[p]);
+            tt_prefetch(key_after(move_stack[i + 1].move));
+            selected = i + 1;
+        }
         if (!apply_move(m)) continue;
         const int v = -alpha_beta(depth - 1, -beta, -alpha);
         retract_move();

@@ -76,6 +76,10 @@ void tt_free() {
     }
 }
 
+void tt_prefetch(uint64_t key) {
+    if (tt_entries != nullptr) __builtin_prefetch(&tt_entries[key % uint64_t(tt_entry_count)]);
+}
+
 void tt_clear() {
     if (tt_entries != nullptr)
         std::memset(static_cast<void*>(tt_entries), 0, size_t(tt_entry_count) * sizeof(TableEntry));

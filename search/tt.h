@@ -39,6 +39,8 @@ void tt_free();  // prints nothing
 void tt_clear();
 void tt_store(core::MoveWord move, int stamp, int score, int bound);
 int tt_probe(int min_stamp);
+// Starts loading the slot of `key` into the cache.
+void tt_prefetch(uint64_t key);
 void tt_clear_stats();  // peeks, hits and misses back to 0
 // Records in use whose ply stamp is lo + i, into counts[i]; returns their
 // sum (records with other stamps are not counted).
