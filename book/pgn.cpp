@@ -273,16 +273,16 @@ bool game_end_ahead(PgnInput& in) {
     return std::strcmp(ahead, "1/2-1/2") == 0;
 }
 
-int compile_pgn_book(const char* input_name, const char* output_name, int max_ply) {
+bool compile_pgn_book(const char* input_name, const char* output_name, int max_ply) {
     reset_position();
     // 1. The input: a file, a pipe or a FIFO, not a folder
     PgnInput in;
     in.fd = ::open(input_name, O_RDONLY | O_CLOEXEC);
-    if (in.fd < 0) return 0;
+    if (in.fd < 0) return false;
     struct stat input_stat;
     if (::fstat(in.fd, &input_stat) != 0 || S_ISDIR(input_stat.st_mode)) {
         ::close(in.fd);
-        return 0;
+        return false;
     }
     // 2. Writing the book must not empty the collection it is read from
     struct stat output_stat;
@@ -290,12 +290,12 @@ int compile_pgn_book(const char* input_name, const char* output_name, int max_pl
     if (output_exists && output_stat.st_dev == input_stat.st_dev && output_stat.st_ino == input_stat.st_ino) {
         ::close(in.fd);
         std::printf("%s and %s are the same file: nothing written.\n", input_name, output_name);
-        return 0;
+        return false;
     }
     BookOutput out;
     if (!open_output(output_name, output_exists ? &output_stat : nullptr, out)) {
         ::close(in.fd);
-        return 0;
+        return false;
     }
     // Past a file-size limit a write fails with EFBIG (instead of the signal
     // ending the process), so the temporary file is removed.
@@ -320,11 +320,11 @@ int compile_pgn_book(const char* input_name, const char* output_name, int max_pl
         else
             std::printf("Cannot write %s: %s. The book was not written.\n", output_name,
                         std::strerror(write_error != 0 ? write_error : out.error));
-        return 0;
+        return false;
     }
     std::printf("Successfully parsed %i games in %.4g seconds.\n", games, double(util::clock_ms() - start) / 1000.0);
     std::printf("Book IO Version: %s\n\n", BOOK_IO_VERSION);
-    return 1;
+    return true;
 }
 
 }  // namespace book

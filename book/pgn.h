@@ -48,10 +48,11 @@ extern std::array<unsigned char, BOOK_WRITE_BUFFER_SIZE> book_write_buffer;
 // that window refills fall everywhere.
 extern size_t pgn_read_limit;
 
-// 1 when the whole input was read and the book written; 0 when a file cannot
-// be opened (nothing printed), when input and output are one file, or when
-// reading or writing failed (a line says which): the old book is then kept.
-int compile_pgn_book(const char* input_name, const char* output_name, int max_ply);
+// True when the whole input was read and the book written; false when a file
+// cannot be opened (nothing printed), when input and output are one file, or
+// when reading or writing failed (a line says which): the old book is then
+// kept.
+bool compile_pgn_book(const char* input_name, const char* output_name, int max_ply);
 
 // Makes `count` bytes (at most 8) available from in.pos unless the input ends
 // first; false when fewer are there.

@@ -92,7 +92,7 @@ void cmd_makebookpgn() {
     // No number: nothing is compiled, and the word stays for the prompt. The
     // compiler plays through the games from the initial position: a new game.
     if (number == NumberRead::NUMBER) search::tt_clear();
-    const bool ok = number == NumberRead::NUMBER && book::compile_pgn_book(input.c_str(), output.c_str(), max_ply) != 0;
+    const bool ok = number == NumberRead::NUMBER && book::compile_pgn_book(input.c_str(), output.c_str(), max_ply);
     std::printf(ok ? "\nFinished!\n\n" : "\nError in compilation!\n\n");
 }
 
