@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+
 #include "core/position.h"
 
 namespace search {
@@ -15,6 +17,25 @@ int tt_megabytes = 4;
 uint64_t tt_peeks = 0, tt_hits = 0, tt_misses = 0;
 
 namespace {
+// key % tt_entry_count without a division: with M = ceil(2^128 / n), the
+// remainder is the top 64 bits of (M * key mod 2^128) * n, exact for every
+// 64-bit key and every n (Lemire, Kaser and Kurz, "Faster remainder by
+// direct computation", 2019). M is worked out again whenever n changes.
+struct Remainder {
+    uint64_t n;
+    __uint128_t m;
+};
+Remainder remainder{0, 0};
+
+uint64_t slot_index(uint64_t key) {
+    const uint64_t n = uint64_t(tt_entry_count);
+    if (remainder.n != n) remainder = {n, ~__uint128_t(0) / n + 1};
+    const __uint128_t low = remainder.m * key;
+    const __uint128_t bottom = (__uint128_t(uint64_t(low)) * n) >> 64;
+    const __uint128_t top = (low >> 64) * n;
+    return uint64_t((bottom + top) >> 64);
+}
+
 // The search stores right after a probe of the same key: the slot of the
 // last key asked for is kept, so the division is made once. The table's
 // address and size are part of what is kept, as a new table moves them.
@@ -29,10 +50,12 @@ LastSlot last_slot{0, nullptr, 0, nullptr};
 TableEntry* slot() {
     const uint64_t key = core::hash_key;
     if (key != last_slot.key || last_slot.table != tt_entries || last_slot.count != tt_entry_count)
-        last_slot = {key, tt_entries, tt_entry_count, &tt_entries[key % uint64_t(tt_entry_count)]};
+        last_slot = {key, tt_entries, tt_entry_count, &tt_entries[slot_index(key)]};
     return last_slot.entry;
 }
 }  // namespace
+
+uint64_t tt_slot_index(uint64_t key) { return tt_entries != nullptr ? slot_index(key) : 0; }
 
 bool tt_allocate() {
     // One record per 32 bytes, a megabyte counted as 1000000 bytes.
@@ -40,10 +63,18 @@ bool tt_allocate() {
     if (count >= 1.0 && count <= double(INT_MAX)) {
         tt_entry_count = int(count);
         // On cache-line boundaries, so that no record spans two lines (a
-        // probe is then one memory access); aligned_alloc wants a size that
-        // is a multiple of the alignment.
-        const size_t bytes = (size_t(tt_entry_count) * sizeof(TableEntry) + 63) & ~size_t(63);
-        tt_entries = static_cast<TableEntry*>(std::aligned_alloc(64, bytes));
+        // probe is then one memory access), and a table of 2 MB or more on
+        // huge-page boundaries, offered to the kernel as huge pages: probes
+        // all over the table then miss the TLB far less. aligned_alloc
+        // wants a size that is a multiple of the alignment.
+        constexpr size_t HUGE_PAGE = size_t(2) << 20;
+        size_t bytes = size_t(tt_entry_count) * sizeof(TableEntry);
+        const size_t alignment = bytes >= HUGE_PAGE ? HUGE_PAGE : 64;
+        bytes = (bytes + alignment - 1) & ~(alignment - 1);
+        tt_entries = static_cast<TableEntry*>(std::aligned_alloc(alignment, bytes));
+#ifdef MADV_HUGEPAGE
+        if (tt_entries != nullptr && alignment == HUGE_PAGE) madvise(tt_entries, bytes, MADV_HUGEPAGE);
+#endif
     }
     if (tt_entries == nullptr) {
         tt_entry_count = 0;
@@ -77,7 +108,7 @@ void tt_free() {
 }
 
 void tt_prefetch(uint64_t key) {
-    if (tt_entries != nullptr) __builtin_prefetch(&tt_entries[key % uint64_t(tt_entry_count)]);
+    if (tt_entries != nullptr) __builtin_prefetch(&tt_entries[slot_index(key)]);
 }
 
 void tt_clear() {

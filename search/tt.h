@@ -39,6 +39,9 @@ void tt_free();  // prints nothing
 void tt_clear();
 void tt_store(core::MoveWord move, int stamp, int score, int bound);
 int tt_probe(int min_stamp);
+// The record that `key` addresses: key modulo the record count (0 without a
+// table).
+uint64_t tt_slot_index(uint64_t key);
 // Starts loading the slot of `key` into the cache.
 void tt_prefetch(uint64_t key);
 void tt_clear_stats();  // peeks, hits and misses back to 0

@@ -201,3 +201,31 @@ TEST(TranspositionTable, DistributionWindowAroundTheGamePly) {
 }
 
 }  // namespace
+
+// A key addresses the record key % count, computed without a division;
+// that must hold for every key and every table size, and the records must
+// start on cache lines.
+TEST(TranspositionTable, KeyAddressesItsRemainder) {
+    uint64_t x = 88172645463325252ULL;  // xorshift64
+    auto next = [&x] {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return x;
+    };
+    ::testing::internal::CaptureStdout();
+    for (int megabytes : {1, 2, 3, 4, 7, 32, 100}) {
+        reallocate(megabytes);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(tt_entries) % 64, 0u) << megabytes;
+        const uint64_t n = uint64_t(tt_entry_count);
+        for (uint64_t key : {uint64_t(0), uint64_t(1), n - 1, n, n + 1, ~uint64_t(0), ~uint64_t(0) - n,
+                             (~uint64_t(0) / n) * n, (~uint64_t(0) / n) * n - 1})
+            ASSERT_EQ(tt_slot_index(key), key % n) << megabytes << " " << key;
+        for (int i = 0; i < 200000; ++i) {
+            const uint64_t key = next();
+            ASSERT_EQ(tt_slot_index(key), key % n) << megabytes << " " << key;
+        }
+    }
+    reallocate(1);
+    ::testing::internal::GetCapturedStdout();
+}
