@@ -52,8 +52,10 @@ TEST(Zobrist, SideAndCastleTermsCompose) {
     frontends::new_game();
 }
 
-// The key is carried from move to move; every write to the position that is
-// not a move must make the next move compute it in full. Each edit below is
+// A move's key is not computed from the whole board but from running
+// shares kept as the board changes; whatever else wrote the position (an
+// edit, a change of side, rights or en-passant square, a key written by
+// hand) must not leave a wrong key after the next move. Each edit below is
 // made with the key left as it was, between moves and between a move and
 // its take-back; after every move the key must equal the full computation,
 // and a take-back must give back the key the position had before the move.
