@@ -21,6 +21,15 @@
 # screenshot for the result: the game must end normally (mate, draw, resign
 # or time), not by "invalid engine move".
 #
+# Seen with PyChess 1.0.3: its analyser (started with HINT=1, and at the end
+# of every game) sends "setboard 8/8/8/8/8/8/8/8 w - - 0 1" after each
+# "exit", to stop engines that ignore "exit"; the engine refuses the empty
+# board with "tellusererror Illegal position", which PyChess shows in a
+# dialog ("The engine Sorrelgrange reports an error"). Its edit mode also
+# lists the captured pieces it keeps beside the board on squares off the
+# board ("P_8", "Pj1", "Q^4", "Rk2"); the engine answers each with an error
+# line and ignores it.
+#
 # MINUTES=N sets the time control's minutes instead of PyChess's 5 (the
 # dialog's "Blitz" entry), MAX_SECONDS (default 900) bounds the whole run.
 set -euo pipefail
@@ -128,8 +137,8 @@ timeout -k 10 $((max_seconds + 120)) xvfb-run -a -s "-screen 0 1280x900x24" "$ou
     errors=$(grep -cE '^(Error|tellusererror)' "$f" || true)
     analyses=$(grep -c '^analyze' "$out/$id.in" || true)
     echo "$id: $moves moves, $errors error/refusal lines, analyze sent $analyses times, $(tail -n 1 "$f")"
-    grep -E '^(Error|tellusererror)' "$f" | sort | uniq -c | sed 's/^/    /'
+    grep -E '^(Error|tellusererror)' "$f" | sort | uniq -c | sed 's/^/    /' || true
   done
-  grep -iE 'invalid|illegal' "$out/pychess.log" | head -5 | sed 's/^/pychess.log: /'
+  grep -iE 'invalid|illegal' "$out/pychess.log" | head -5 | sed 's/^/pychess.log: /' || true
 } | tee "$out/summary.txt"
 echo "screenshots and logs in $out"
