@@ -55,10 +55,16 @@ pychess=$(command -v pychess || echo /usr/games/pychess)
 rm -rf "$out"
 mkdir -p "$out/home/.config/pychess"
 # The engine behind a wrapper that keeps each instance's dialogue.
+# Its process id is kept so that an instance still running at the end (an
+# analyser whose input PyChess never closes) can be ended.
 cat >"$out/engine.sh" <<WRAP
 #!/usr/bin/env bash
-tee "$out/engine-\$\$.in" | "$engine" | tee "$out/engine-\$\$.out"
-echo "exit status \${PIPESTATUS[1]}" >>"$out/engine-\$\$.out"
+"$engine" < <(tee "$out/engine-\$\$.in") > >(tee "$out/engine-\$\$.out") &
+echo \$! >"$out/engine-\$\$.pid"
+wait \$!
+status=\$?
+sleep 0.2
+echo "exit status \$status" >>"$out/engine-\$\$.out"
 WRAP
 chmod +x "$out/engine.sh"
 # PyChess finds the engine in engines.json; the list of players is sorted by
@@ -128,6 +134,9 @@ SESSION
 chmod +x "$out/session.sh"
 
 timeout -k 10 $((max_seconds + 120)) xvfb-run -a -s "-screen 0 1280x900x24" "$out/session.sh" || true
+for f in "$out"/engine-*.pid; do
+  [[ -e $f ]] && kill "$(cat "$f")" 2>/dev/null || true
+done
 
 {
   for f in "$out"/engine-*.out; do
