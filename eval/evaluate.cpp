@@ -84,42 +84,35 @@ const std::array<int, 2>& pawn_terms() {
     return f.score;
 }
 
-// Working values of the last call.
-std::array<int, 2> material_sum;
-std::array<int, 2> placement_sum;
-std::array<int, 2> side_total;
-int endgame;
-
 }  // namespace
 
 int evaluate_position() {
     using namespace core;
     // Material from the piece counts; placement and both king terms from the
-    // board's weight sums.
-    std::array<int, 2> king_middlegame, king_endgame;
+    // board's weight sums. All in locals: copying an array of globals just
+    // written stalls on the stores.
+    std::array<int, 2> material, placement, king_middlegame, king_endgame;
     for (int c = WHITE; c <= BLACK; ++c) {
-        int material = 0;
-        for (int kind = PAWN; kind <= QUEEN; ++kind) material += PIECE_VALUE[kind] * piece_counts[c][kind];
-        material_sum[c] = material;
+        int sum = 0;
+        for (int kind = PAWN; kind <= QUEEN; ++kind) sum += PIECE_VALUE[kind] * piece_counts[c][kind];
+        material[c] = sum;
         const std::array<int, 3> terms = unpack_weights(weight_sums[c]);
-        placement_sum[c] = terms[PLACEMENT];  // rooks and queens have no table
+        placement[c] = terms[PLACEMENT];  // rooks and queens have no table
         king_middlegame[c] = terms[KING_MIDDLEGAME];
         king_endgame[c] = terms[KING_ENDGAME];
     }
-    side_total = material_sum;
-    endgame = (material_sum[WHITE] > ENDGAME_MATERIAL_LIMIT && material_sum[BLACK] > ENDGAME_MATERIAL_LIMIT) ? 0 : 1;
-    for (int c = 0; c < 2; ++c) placement_sum[c] += endgame ? king_endgame[c] : king_middlegame[c];
+    const bool endgame = !(material[WHITE] > ENDGAME_MATERIAL_LIMIT && material[BLACK] > ENDGAME_MATERIAL_LIMIT);
+    for (int c = 0; c < 2; ++c) placement[c] += endgame ? king_endgame[c] : king_middlegame[c];
 
     const std::array<int, 2>& pawns = pawn_terms();
-    placement_sum[WHITE] += pawns[WHITE];
-    placement_sum[BLACK] += pawns[BLACK];
-    side_total[WHITE] += placement_sum[WHITE];
-    side_total[BLACK] += placement_sum[BLACK];
+    placement[WHITE] += pawns[WHITE];
+    placement[BLACK] += pawns[BLACK];
+    std::array<int, 2> total = {material[WHITE] + placement[WHITE], material[BLACK] + placement[BLACK]};
     if (endgame) {
-        side_total[WHITE] += king_safety_score(WHITE);
-        side_total[BLACK] += king_safety_score(BLACK);
+        total[WHITE] += king_safety_score(WHITE);
+        total[BLACK] += king_safety_score(BLACK);
     }
-    return side_to_move == WHITE ? side_total[WHITE] - side_total[BLACK] : side_total[BLACK] - side_total[WHITE];
+    return side_to_move == WHITE ? total[WHITE] - total[BLACK] : total[BLACK] - total[WHITE];
 }
 
 int king_safety_score(int c) {

@@ -1,5 +1,7 @@
 #include "search/search.h"
 
+#include <algorithm>
+
 #include "core/attacks.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
@@ -34,20 +36,24 @@ namespace {
 namespace {
 
 // Swap the best remaining entry (highest score, earliest among equals) to i.
+// Each entry is read as one number, its score above its distance from the
+// end of the list, so that the greatest number is the highest score at its
+// earliest entry, and the scan is a plain maximum with no branch to guess.
+// Scores are far inside 47 bits (history counts are ints, the bonuses below
+// 2^24) and lists far shorter than 2^16 entries.
 void select_move(int i, int end) {
-    int64_t best_score = SELECTION_FLOOR;
-    int best = i;
-    for (int j = i; j < end; ++j) {
-        if (move_stack[j].order_score > best_score) {
-            best_score = move_stack[j].order_score;
-            best = j;
-        }
-    }
-    if (best != i) {
-        const MoveEntry tmp = move_stack[i];
-        move_stack[i] = move_stack[best];
-        move_stack[best] = tmp;
-    }
+    constexpr int64_t RANK = int64_t(1) << 16;
+    // Nothing above the floor leaves the entry at i where it is.
+    constexpr int64_t NONE = SELECTION_FLOOR * RANK + (RANK - 1);
+    int64_t top = NONE;
+    for (int j = i; j < end; ++j) top = std::max(top, move_stack[j].order_score * RANK + (end - j));
+    if (top == NONE) return;
+    // A swap of an entry with itself changes nothing and costs less than a
+    // branch that guesses whether it happens.
+    const int best = end - int(top & (RANK - 1));
+    const MoveEntry tmp = move_stack[i];
+    move_stack[i] = move_stack[best];
+    move_stack[best] = tmp;
 }
 
 // The deepest ply at which a node may still generate a list.
