@@ -81,26 +81,41 @@ void put_record(BookOutput& out, uint64_t key, MoveWord m) {
     put_bytes(out, bytes, sizeof bytes);
 }
 
+// Puts in `target` the file a chain of symbolic links starting at `name` ends
+// on, whether or not that file exists; a link's relative text is read from
+// the link's folder. Returns 0 or an errno.
+int resolve_links(const char* name, char (&target)[PATH_MAX]) {
+    if (std::strlen(name) >= sizeof target) return ENAMETOOLONG;
+    std::strcpy(target, name);
+    for (int links = 0;; ++links) {
+        struct stat link;
+        if (::lstat(target, &link) != 0 || !S_ISLNK(link.st_mode)) return 0;
+        if (links == 40) return ELOOP;
+        char text[PATH_MAX];
+        const ssize_t n = ::readlink(target, text, sizeof text - 1);
+        if (n < 0) return errno;
+        text[n] = '\0';
+        char* slash = std::strrchr(target, '/');
+        const size_t folder = text[0] == '/' || slash == nullptr ? 0 : size_t(slash - target) + 1;
+        if (folder + size_t(n) >= sizeof target) return ENAMETOOLONG;
+        std::memcpy(target + folder, text, size_t(n) + 1);
+    }
+}
+
 // Opens the file the records go to. `existing` is the target's stat when it
-// exists. False, with nothing created, when it cannot be opened.
-bool open_output(const char* name, const struct stat* existing, BookOutput& out) {
-    if (name[0] == '\0') return false;
+// exists. Returns 0, or the errno of the failure, with nothing created.
+int open_output(const char* name, const struct stat* existing, BookOutput& out) {
     if (existing != nullptr && !S_ISREG(existing->st_mode)) {
         out.in_place = true;
         out.fd = ::open(name, O_WRONLY | O_TRUNC | O_CLOEXEC);
-        return out.fd >= 0;
+        return out.fd >= 0 ? 0 : errno;
     }
-    // A symbolic link keeps pointing where it did: the file it names is replaced.
-    struct stat link;
-    const bool through_link = existing != nullptr && ::lstat(name, &link) == 0 && S_ISLNK(link.st_mode) &&
-                              ::realpath(name, out.target) != nullptr;
-    if (!through_link) {
-        if (std::strlen(name) >= sizeof out.target) return false;
-        std::strcpy(out.target, name);
-    }
+    // A symbolic link keeps pointing where it did, also when the file it names
+    // does not exist yet: that file is replaced or created.
+    if (const int error = resolve_links(name, out.target); error != 0) return error;
     std::snprintf(out.temporary, sizeof out.temporary, "%s.tmp-XXXXXX", out.target);
     out.fd = ::mkostemp(out.temporary, O_CLOEXEC);
-    if (out.fd < 0) return false;
+    if (out.fd < 0) return errno;
     // The permissions a plain create would give, or those of the book replaced.
     mode_t mode;
     if (existing != nullptr) {
@@ -111,7 +126,7 @@ bool open_output(const char* name, const struct stat* existing, BookOutput& out)
         mode = 0666 & ~mask;
     }
     ::fchmod(out.fd, mode);
-    return true;
+    return 0;
 }
 
 // Writes what is buffered, syncs, closes and puts the book in place; on any
@@ -293,8 +308,13 @@ bool compile_pgn_book(const char* input_name, const char* output_name, int max_p
         return false;
     }
     BookOutput out;
-    if (!open_output(output_name, output_exists ? &output_stat : nullptr, out)) {
+    if (output_name[0] == '\0') {
         ::close(in.fd);
+        return false;
+    }
+    if (const int error = open_output(output_name, output_exists ? &output_stat : nullptr, out); error != 0) {
+        ::close(in.fd);
+        std::printf("Cannot write %s: %s. The book was not written.\n", output_name, std::strerror(error));
         return false;
     }
     // Past a file-size limit a write fails with EFBIG (instead of the signal

@@ -9,6 +9,9 @@
 # - a book reached through a symbolic link is replaced where the link points,
 #   with its permissions; a FIFO and a pipe as input give the same book as
 #   the file; the book the running engine has loaded may be rebuilt;
+# - a link to a book not written yet gets the book where it points;
+# - an output that cannot be opened (a folder, a missing or read-only folder)
+#   is reported with the reason;
 # - memory stays bounded on an input of 192 MB from a pipe.
 #
 # usage: book_files.sh BUILD_DIR
@@ -107,8 +110,32 @@ engine=$work/engine-copy
 compile games.pgn locked/book.srg
 engine=$saved_engine
 runner=()
-expect "games.pgn into a read-only folder" "Error in compilation!"
+expect "games.pgn into a read-only folder" \
+    "Cannot write locked/book.srg: Permission denied. The book was not written." "Error in compilation!"
 [ -z "$(ls -A locked)" ] || fail "read-only folder: something was written"
+
+# 4b. Outputs that cannot be opened say why; no name compiles nothing, silently
+mkdir -p empty
+ln -s nowhere/book.srg lost.srg
+cases=(
+    "empty|Cannot write empty: Is a directory. The book was not written."
+    "no/such/book.srg|Cannot write no/such/book.srg: No such file or directory. The book was not written."
+    "lost.srg|Cannot write lost.srg: No such file or directory. The book was not written."
+    "|"
+)
+for case in "${cases[@]}"; do
+    output=${case%%|*}
+    line=${case#*|}
+    compile games.pgn "$output"
+    if [ -n "$line" ]; then
+        expect "games.pgn into '$output'" "$line" "Error in compilation!"
+    else
+        expect "games.pgn into no name" "Error in compilation!"
+    fi
+done
+[ -z "$(ls -A empty)" ] && [ ! -e no ] && [ ! -e nowhere ] && [ -L lost.srg ] && [ "$(ls | grep -c tmp-)" = 0 ] ||
+    fail "outputs that cannot be opened: a file was written or the link replaced"
+rm lost.srg
 
 # 5. A compile over the existing book that fails halfway: the file-size limit
 #    (64 blocks) is passed after about 2000 records
@@ -150,6 +177,23 @@ tail -n 1 result.txt | grep -qx 'Finished!' || fail "through a link: the compile
 [ -L current.srg ] || fail "through a link: the link was replaced"
 [ "$(stat -c %s old.srg)" = $((23 + 400 * 21 * 16)) ] || fail "through a link: old.srg is not the new book"
 [ "$(stat -c %a old.srg)" = 640 ] || fail "through a link: permissions $(stat -c %a old.srg), not 640"
+
+# 7b. A link to a book not written yet (relative to the link's folder, also
+#     through a second link in another folder): the book is created where
+#     the last link points, and the links stay links
+ln -s sub/target.srg dangling.srg
+mkdir links
+ln -s ../sub/chained.srg links/inner.srg
+ln -s links/inner.srg outer.srg
+for link in dangling.srg outer.srg; do
+    compile games.pgn "$link"
+    tail -n 1 result.txt | grep -qx 'Finished!' || fail "dangling link $link: the compile failed"
+done
+[ -L dangling.srg ] && [ -L outer.srg ] && [ -L links/inner.srg ] || fail "dangling link: a link was replaced"
+cmp -s sub/target.srg one.srg || fail "dangling link: sub/target.srg is not the book"
+cmp -s sub/chained.srg one.srg || fail "dangling links: sub/chained.srg is not the book"
+[ "$(ls sub links | grep -c tmp-)" = 0 ] || fail "dangling link: a temporary file was left"
+rm -f sub/target.srg sub/chained.srg
 
 # 8. A FIFO and a pipe as input
 mkfifo games.fifo

@@ -267,14 +267,18 @@ TEST_F(PgnCompile, FilesThatCannotBeOpened) {
 
     write("games.pgn", "[Event \"a\"]\n1. e4 *\n");
     testing::internal::CaptureStdout();
-    EXPECT_EQ(book::compile_pgn_book(path("games.pgn").c_str(), path("no/such/dir/book.srg").c_str(), 10), 0);
+    const std::string missing_folder = path("no/such/dir/book.srg");
+    EXPECT_EQ(book::compile_pgn_book(path("games.pgn").c_str(), missing_folder.c_str(), 10), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Cannot write " + missing_folder + ": No such file or directory. The book was not written.\n");
+    // No name (nothing said), and a folder where the book should go
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(book::compile_pgn_book(path("games.pgn").c_str(), "", 10), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    // No name, and a folder where the book should go
-    for (const std::string& output : {std::string(), dir_.string()}) {
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(book::compile_pgn_book(path("games.pgn").c_str(), output.c_str(), 10), 0);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    }
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(book::compile_pgn_book(path("games.pgn").c_str(), dir_.c_str(), 10), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Cannot write " + dir_.string() + ": Is a directory. The book was not written.\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);  // games.pgn alone
 }
 
