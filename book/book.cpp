@@ -1,5 +1,7 @@
 #include "book/book.h"
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -23,9 +25,28 @@ uint64_t read_le64(const unsigned char* p) {
     return v;
 }
 
+// A book is a regular file: a folder, a FIFO or a device is read as no file.
+bool is_regular_file(const char* name) {
+    struct stat s;
+    return ::stat(name, &s) == 0 && S_ISREG(s.st_mode);
+}
+
+// Opens a book for reading, or nullptr when it cannot be read as one.
+std::FILE* open_book_file(const char* name) {
+    // (checked before the open, which would wait on a FIFO, and after it)
+    if (!is_regular_file(name)) return nullptr;
+    std::FILE* f = std::fopen(name, "rb");
+    struct stat s;
+    if (f != nullptr && (::fstat(::fileno(f), &s) != 0 || !S_ISREG(s.st_mode))) {
+        std::fclose(f);
+        return nullptr;
+    }
+    return f;
+}
+
 // The length of the file, or -1 when it cannot be opened or measured.
 long long file_length(const char* name) {
-    std::FILE* f = std::fopen(name, "rb");
+    std::FILE* f = open_book_file(name);
     if (f == nullptr) return -1;
     long long length = -1;
     if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
@@ -73,7 +94,7 @@ void (*report_book_choice)(int chosen, int count) = print_book_choice;
 BookRead book_read(const char* name) {
     if (book_table == nullptr) return BookRead::NO_TABLE;
     book_table[0].key = 0;
-    std::FILE* f = std::fopen(name, "rb");
+    std::FILE* f = open_book_file(name);
     if (f == nullptr) return BookRead::CANNOT_OPEN;
     unsigned char header[BOOK_HEADER_SIZE];
     if (std::fread(header, 1, BOOK_HEADER_SIZE, f) != size_t(BOOK_HEADER_SIZE)) {
