@@ -16,6 +16,8 @@ other character is literal.
 A line of SESSION.in that holds only {{sleep SECONDS}} or {{wait TEXT}} is
 not sent: the input pauses there for that long, or until the engine has
 printed a line that starts with TEXT (after the line the last wait found).
+A wait that finds no such line within WAIT_SECONDS fails the session, and
+the waits after it no longer pause (an engine that never answers fails once).
 UCI sessions wait for "bestmove" as a GUI does, and sleep to send a command
 while a search runs. When SESSION.status exists it holds the expected exit status
 (default 0). When SESSION.check exists it is a shell command run in the
@@ -35,6 +37,7 @@ THINKING = "{{thinking}}"
 THINKING_LINE = re.compile(r"\d+ -?\d+ -?\d+ \d+( [a-h][1-8][a-h][1-8][nbrq]?)*\Z")
 SLEEP = re.compile(rb"^\{\{sleep ([0-9.]+)\}\}\r?\n?$")
 WAIT = re.compile(rb"^\{\{wait (.*)\}\}\r?\n?$")
+WAIT_SECONDS = 600
 
 
 def line_pattern(expected):
@@ -85,7 +88,7 @@ class Output:
             self.ended = True
             self.cond.notify_all()
 
-    def wait_for(self, prefix, timeout=600):
+    def wait_for(self, prefix, timeout=WAIT_SECONDS):
         """Waits for a line starting with prefix after the last one waited for."""
         deadline = time.monotonic() + timeout
         with self.cond:
@@ -114,15 +117,17 @@ def run_engine(engine, session, work):
         else:
             steps[-1] += line
     if len(steps) == 1:
-        return subprocess.run([engine], input=data, stdout=subprocess.PIPE, cwd=work, timeout=600)
+        return subprocess.run([engine], input=data, stdout=subprocess.PIPE, cwd=work, timeout=600), []
     proc = subprocess.Popen([engine], stdin=subprocess.PIPE, stdout=subprocess.PIPE, cwd=work)
     out = Output(proc.stdout)
+    missed = []
     try:
         for step in steps:
             if isinstance(step, float):
                 time.sleep(step)
             elif isinstance(step, tuple):
-                out.wait_for(step[1])
+                if not missed and not out.wait_for(step[1]):
+                    missed.append(step[1].decode("latin-1"))
             else:
                 proc.stdin.write(step)
                 proc.stdin.flush()
@@ -131,7 +136,7 @@ def run_engine(engine, session, work):
         pass
     proc.wait(timeout=600)
     out.thread.join()
-    return subprocess.CompletedProcess(proc.args, proc.returncode, b"".join(out.lines))
+    return subprocess.CompletedProcess(proc.args, proc.returncode, b"".join(out.lines)), missed
 
 
 def main():
@@ -145,9 +150,9 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         if os.path.isdir(base + ".files"):
             shutil.copytree(base + ".files", work, dirs_exist_ok=True)
-        proc = run_engine(engine, session, work)
+        proc, missed = run_engine(engine, session, work)
         actual = proc.stdout.decode("latin-1")
-        failures = []
+        failures = [f"no line starting with {m!r} within {WAIT_SECONDS} s of the wait for it" for m in missed]
         if proc.returncode != status:
             failures.append(f"exit status {proc.returncode}, expected {status}")
         exp_lines = expected.split("\n")
