@@ -259,18 +259,24 @@ bool is_go_word(std::string_view w) {
 
 void go(util::TextCursor& in) {
     long long wtime = 0, btime = 0, winc = 0, binc = 0, movestogo = 0, movetime = 0, depth = 0, nodes = 0, mate = 0;
-    bool have_wtime = false, have_btime = false, have_movetime = false, have_depth = false, have_nodes = false,
-         have_mate = false, infinite = false, ponder = false;
+    bool have_wtime = false, have_btime = false, have_winc = false, have_binc = false, have_movestogo = false,
+         have_movetime = false, have_depth = false, have_nodes = false, have_mate = false, infinite = false,
+         ponder = false;
     struct NumberWord {
         const char* word;
         long long* value;
         bool* given;
     };
-    bool ignored = false;
     const NumberWord number_words[] = {
-        {"wtime", &wtime, &have_wtime}, {"btime", &btime, &have_btime},      {"winc", &winc, &ignored},
-        {"binc", &binc, &ignored},      {"movestogo", &movestogo, &ignored}, {"movetime", &movetime, &have_movetime},
-        {"depth", &depth, &have_depth}, {"nodes", &nodes, &have_nodes},      {"mate", &mate, &have_mate},
+        {"wtime", &wtime, &have_wtime},
+        {"btime", &btime, &have_btime},
+        {"winc", &winc, &have_winc},
+        {"binc", &binc, &have_binc},
+        {"movestogo", &movestogo, &have_movestogo},
+        {"movetime", &movetime, &have_movetime},
+        {"depth", &depth, &have_depth},
+        {"nodes", &nodes, &have_nodes},
+        {"mate", &mate, &have_mate},
     };
     for (std::string_view w = in.word(); !w.empty(); w = in.word()) {
         const NumberWord* n = nullptr;
@@ -299,11 +305,39 @@ void go(util::TextCursor& in) {
         }
     }
 
-    // Limits. No limit at all searches as "infinite" does.
+    // The mover's clock. A GUI that sends a clock expects a move, so a clock
+    // given for the other side only (a GUI that keeps one clock for both, or
+    // names the wrong one) stands for the mover's: its time, and its
+    // increment unless the mover's own is given. With no time at all, an
+    // increment is the time the move has. The budget is then the one time
+    // rule of search/timeman.h over that clock.
     const bool white = side_to_move == WHITE;
-    const bool have_clock = white ? have_wtime : have_btime;
+    bool have_clock = white ? have_wtime : have_btime;
+    long long remaining = white ? wtime : btime;
+    bool have_increment = white ? have_winc : have_binc;
+    long long increment = white ? winc : binc;
+    if (!have_clock) {
+        if (white ? have_btime : have_wtime) {
+            remaining = white ? btime : wtime;
+            have_clock = true;
+        }
+        if (!have_increment && (white ? have_binc : have_winc)) {
+            increment = white ? binc : winc;
+            have_increment = true;
+        }
+        if (!have_clock && have_increment) {
+            remaining = increment;
+            have_clock = true;
+        }
+    }
+
+    // Limits. No limit at all searches as "infinite" does: no book, and the
+    // move is held back until "stop".
     const bool limited = have_clock || have_movetime || have_depth || have_nodes || have_mate;
-    const bool hold = infinite || ponder || !limited;
+    const bool unlimited = infinite || !limited;
+    const bool hold = unlimited || ponder;
+    if (!limited && have_movestogo)
+        send("info string go: movestogo without a time or an increment: searching until stop");
 
     int deepest = MAX_SEARCH_DEPTH;
     if (have_depth) deepest = int(depth < 1 ? 1 : (depth > MAX_SEARCH_DEPTH ? MAX_SEARCH_DEPTH : depth));
@@ -313,19 +347,19 @@ void go(util::TextCursor& in) {
         deepest = int(plies > MAX_SEARCH_DEPTH ? MAX_SEARCH_DEPTH : plies);
         send("info string go mate %lld: searched to depth %d", mate, deepest);
     }
-    // A fixed time alone is kept as given; with the own clock, the clock caps it.
+    // A fixed time alone is kept as given; with a clock, the clock caps it.
     int64_t budget = NUMBER_CEILING;
     if (have_clock)
-        budget = search::uci_move_budget_ms({white ? wtime : btime, white ? winc : binc, movestogo, move_overhead_ms,
-                                             have_movetime ? (movetime < 1 ? 1 : movetime) : 0});
+        budget = search::uci_move_budget_ms(
+            {remaining, increment, movestogo, move_overhead_ms, have_movetime ? (movetime < 1 ? 1 : movetime) : 0});
     else if (have_movetime)
         budget = movetime < 1 ? 1 : movetime;
 
     search::depth_limit = deepest;
-    search::time_budget_ms = infinite ? NUMBER_CEILING : budget;
-    search::search_node_limit = have_nodes && !infinite ? uint64_t(nodes < 1 ? 1 : nodes) : 0;
+    search::time_budget_ms = unlimited ? NUMBER_CEILING : budget;
+    search::search_node_limit = have_nodes && !unlimited ? uint64_t(nodes < 1 ? 1 : nodes) : 0;
     // The book answers a move to play, not an analysis.
-    search::use_book = own_book && !infinite;
+    search::use_book = own_book && !unlimited;
     search::fine_clock_checks = true;
 
     pv_head_length = 0;
