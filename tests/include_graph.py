@@ -4,11 +4,15 @@
 usage: include_graph.py ROOT       check the engine sources below ROOT
        include_graph.py --self-test
 
-Every #include "folder/file.h" in ROOT/<layer>/ must name a header of the same
-layer or of one the layer may use (LAYERS below); a layer folder that is not
-listed, or an include of a folder that is no layer, is an error too. The
-files' include graph must have no cycle. Each error is one line on standard
-error; the exit status is 1 when there is any.
+Every source in ROOT/<layer>/ or in a folder below it belongs to that layer.
+Each of its includes of an engine header, quoted ("search/tt.h", "tt.h",
+"../search/tt.h") or in angle brackets (<search/tt.h>), must name a header
+of the same layer or of one the layer may use (LAYERS below); a layer folder
+that is not listed, or an include of a folder of ROOT that is no layer, is an
+error too. Angle-bracket includes of anything else (<cstdio>, <sys/mman.h>,
+<gtest/gtest.h>) are the system's and not looked at. The files' include graph
+must have no cycle. Each error is one line on standard error; the exit status
+is 1 when there is any.
 """
 import os
 import re
@@ -28,7 +32,7 @@ LAYERS = {
 }
 # Folders of programs and tests built on top of the engine: not checked.
 OUTSIDE = {"tools", "tests", "fuzz", "scripts", "data", ".ci", ".git"}
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)', re.M)
 SOURCE = (".h", ".cpp")
 
 
@@ -39,14 +43,38 @@ def sources(root):
         full = os.path.join(root, entry)
         if not os.path.isdir(full) or entry in OUTSIDE or entry.startswith("build"):
             continue
-        files = [f for f in sorted(os.listdir(full)) if f.endswith(SOURCE)]
+        files = []
+        for folder, subfolders, names in os.walk(full):
+            subfolders.sort()
+            rel = os.path.relpath(folder, root).replace(os.sep, "/")
+            files += [rel + "/" + f for f in sorted(names) if f.endswith(SOURCE)]
         if not files:
             continue
         if entry not in LAYERS:
             unknown.append(entry)
             continue
-        found += [(entry, entry + "/" + f) for f in files]
+        found += [(entry, path) for path in files]
     return found, unknown
+
+
+def resolve(root, path, quoted, target):
+    """The included file, relative to root, or None for a system header.
+
+    A quoted include is looked for beside the including file first, then
+    from root (the engine's one include folder); an angle-bracket include
+    from root only, and it is an engine header when its first folder is one
+    of root's."""
+    if quoted:
+        beside = os.path.normpath(os.path.join(os.path.dirname(path), target)).replace(os.sep, "/")
+        if os.path.exists(os.path.join(root, beside)) or "/" not in target:
+            return beside
+    target = os.path.normpath(target).replace(os.sep, "/")
+    if quoted:
+        return target
+    top = target.split("/")[0]
+    if "/" in target and (top in LAYERS or os.path.isdir(os.path.join(root, top))):
+        return target
+    return None
 
 
 def check(root):
@@ -59,13 +87,18 @@ def check(root):
         with open(os.path.join(root, path), encoding="latin-1") as f:
             text = f.read()
         graph[path] = []
-        for target in INCLUDE.findall(text):
-            target_layer = target.split("/")[0] if "/" in target else layer
+        for quoted_target, angle_target in INCLUDE.findall(text):
+            quoted = bool(quoted_target)
+            written = quoted_target or angle_target
+            target = resolve(root, path, quoted, written)
+            if target is None:
+                continue
+            target_layer = target.split("/")[0]
             if target_layer != layer and target_layer not in LAYERS.get(layer, set()):
                 kind = "an upward include" if target_layer in LAYERS else "an include from outside the layers"
-                errors.append(f"{path}: {kind} of {target}")
-            if "/" in target:
-                graph[path].append(target)
+                shown = f'"{written}"' if quoted else f"<{written}>"
+                errors.append(f"{path}: {kind} of {target} ({shown})")
+            graph[path].append(target)
     # Cycles, by depth-first search over the files.
     state = {}
     stack = []
@@ -89,14 +122,43 @@ def check(root):
 
 
 def self_test():
-    """The checker on small trees: a clean one, and one fault of each kind."""
+    """The checker on small trees: clean ones, and one fault of each kind.
+
+    Each case names the text that one of the errors must hold (None: no
+    error at all)."""
     cases = [
-        ("clean", {"core/a.h": '#include "util/u.h"', "util/u.h": "", "search/s.cpp": '#include "core/a.h"'}, 0),
-        ("upward", {"core/a.h": '#include "search/s.h"', "search/s.h": ""}, 1),
-        ("notation up to search", {"notation/n.cpp": '#include "search/s.h"', "search/s.h": ""}, 1),
-        ("cycle", {"core/a.h": '#include "core/b.h"', "core/b.h": '#include "core/a.h"'}, 1),
-        ("unknown folder", {"gui/g.cpp": '#include "core/a.h"', "core/a.h": ""}, 1),
-        ("tools are outside", {"tools/t.cpp": '#include "frontends/f.h"', "frontends/f.h": ""}, 0),
+        ("clean", {"core/a.h": '#include "util/u.h"', "util/u.h": "", "search/s.cpp": '#include "core/a.h"'}, None),
+        ("upward", {"core/a.h": '#include "search/s.h"', "search/s.h": ""}, "upward include of search/s.h"),
+        ("notation up to search", {"notation/n.cpp": '#include "search/s.h"', "search/s.h": ""},
+         "upward include of search/s.h"),
+        ("book up to search", {"book/b.cpp": '#include "search/s.h"', "search/s.h": ""},
+         "upward include of search/s.h"),
+        ("search sideways to book and notation",
+         {"search/s.cpp": '#include "book/b.h"\n#include "notation/n.h"', "book/b.h": "", "notation/n.h": ""}, None),
+        ("book sideways to eval", {"book/b.cpp": '#include "eval/e.h"', "eval/e.h": ""}, "upward include of eval/e.h"),
+        ("angle brackets", {"core/a.h": "#include <search/s.h>", "search/s.h": ""}, "upward include of search/s.h"),
+        ("angle brackets, spaced", {"core/a.h": "  #  include  <frontends/f.h>", "frontends/f.h": ""},
+         "upward include of frontends/f.h"),
+        ("system headers", {"core/a.h": "#include <cstdio>\n#include <sys/mman.h>\n#include <gtest/gtest.h>"}, None),
+        ("parent folder", {"core/a.h": '#include "../search/s.h"', "search/s.h": ""}, "upward include of search/s.h"),
+        ("subfolder up", {"core/deep/x.h": '#include "search/s.h"', "search/s.h": ""},
+         "core/deep/x.h: an upward include of search/s.h"),
+        ("subfolder up, angle brackets", {"notation/deep/x.cpp": "#include <book/b.h>", "book/b.h": ""},
+         "upward include of book/b.h"),
+        ("subfolder within its layer", {"core/deep/x.h": '#include "core/a.h"', "core/a.h": '#include "y.h"',
+                                        "core/y.h": ""}, None),
+        ("unknown folder in a subfolder", {"gui/deep/g.cpp": '#include "core/a.h"', "core/a.h": ""},
+         "gui/: a folder of engine sources that is no layer"),
+        ("outside folder", {"core/a.h": '#include "tools/t.h"', "tools/t.h": ""},
+         "include from outside the layers of tools/t.h"),
+        ("cycle", {"core/a.h": '#include "core/b.h"', "core/b.h": '#include "core/a.h"'}, "include cycle"),
+        ("cycle by bare names", {"core/a.h": '#include "b.h"', "core/b.h": '#include "a.h"'}, "include cycle"),
+        ("cycle through angle brackets", {"core/a.h": "#include <core/b.h>", "core/b.h": '#include "core/a.h"'},
+         "include cycle"),
+        ("cycle through a subfolder", {"core/a.h": '#include "core/deep/b.h"', "core/deep/b.h": '#include "../a.h"'},
+         "include cycle"),
+        ("unknown folder", {"gui/g.cpp": '#include "core/a.h"', "core/a.h": ""}, "no layer"),
+        ("tools are outside", {"tools/t.cpp": '#include "frontends/f.h"', "frontends/f.h": ""}, None),
     ]
     failed = 0
     for name, tree, want in cases:
@@ -106,8 +168,9 @@ def self_test():
                 with open(os.path.join(root, path), "w") as f:
                     f.write(text + "\n")
             got = check(root)
-        if (len(got) > 0) != (want > 0):
-            print(f"self-test {name}: expected {'errors' if want else 'none'}, got {got}", file=sys.stderr)
+        ok = not got if want is None else any(want in e for e in got)
+        if not ok:
+            print(f"self-test {name}: expected {repr(want) if want else 'no error'}, got {got}", file=sys.stderr)
             failed = 1
     return failed
 
