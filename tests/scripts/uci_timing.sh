@@ -83,6 +83,11 @@ CASES = [
     ("startpos", "wtime 40000 btime 40000 movestogo 100", 400),   # 40000 / 100 < 40000 / 20
     ("startpos", "wtime 330 btime 330 winc 5000", 300),           # capped at 330 - 30 overhead
     ("startpos", "movetime 3000 wtime 330 btime 330", 300),       # the clock caps a fixed time too
+    # A clock given for the other side only stands for the mover's
+    ("startpos moves e2e4", "wtime 4000", 200),                   # White's time for Black: 4000 / 20
+    ("startpos", "btime 2000 binc 300", 400),                     # Black's time and increment for White
+    ("startpos moves e2e4", "wtime 2000 winc 0 binc 300", 400),   # with Black's own increment
+    ("startpos", "winc 500 binc 500", 470),                       # no time: the increment, less the overhead
 ]
 for position, args, budget in CASES:
     send("ucinewgame")
