@@ -13,18 +13,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 replay="$here/../replay"
 [ -x "$engine" ] || { echo "no engine at $engine"; exit 1; }
 
-apt_install() {
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get install -y -q "$@" >/dev/null 2>&1 || { apt-get update -q >/dev/null 2>&1 && apt-get install -y -q "$@" >/dev/null; }
-}
-command -v node >/dev/null || apt_install nodejs
-command -v npm >/dev/null || apt_install npm
-# One install at a time: other script tests use the same folder.
-(
-    flock 9
-    [ -f "$replay/node_modules/chess.js/package.json" ] ||
-        (cd "$replay" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
-) 9>"$replay/.install.lock"
+source "$here/../replay/node_packages.sh"
+node_packages "$replay" chess.js
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

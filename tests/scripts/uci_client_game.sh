@@ -11,18 +11,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 client="$repo/tests/uci_client"
 
-apt_install() {
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get install -y -q "$@" >/dev/null 2>&1 || { apt-get update -q >/dev/null 2>&1 && apt-get install -y -q "$@" >/dev/null; }
-}
-command -v node >/dev/null || apt_install nodejs
-command -v npm >/dev/null || apt_install npm
-(
-    flock 9
-    if [ ! -f "$client/node_modules/node-uci/package.json" ] || [ ! -f "$client/node_modules/chess.js/package.json" ]; then
-        (cd "$client" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
-    fi
-) 9>"$client/.install.lock"
+source "$here/../replay/node_packages.sh"
+node_packages "$client" node-uci chess.js
 
 bash "$repo/scripts/make-run-dir.sh" "$build/sorrelgrange" "$build/data" >/dev/null
 node "$client/game.mjs" "$build/sorrelgrange" "$build/data" 60 40
