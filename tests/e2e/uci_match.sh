@@ -41,22 +41,8 @@ done
 [[ -n "$run_dir" ]] || die "--run-dir is needed"
 
 # ---- packages -------------------------------------------------------------
-export PATH="$PATH:/usr/games"
-missing=()
-command -v xboard >/dev/null || missing+=(xboard)
-command -v polyglot >/dev/null || missing+=(polyglot)
-command -v fairymax >/dev/null || missing+=(fairymax)
-command -v xvfb-run >/dev/null || missing+=(xvfb)
-command -v xauth >/dev/null || missing+=(xauth)
-if [[ ${#missing[@]} -gt 0 ]]; then
-  echo "uci_match: installing ${missing[*]}"
-  command -v apt-get >/dev/null || die "apt-get not available, cannot install ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  if ! apt-get install -y -qq "${missing[@]}" >/dev/null 2>&1; then
-    apt-get update -qq >/dev/null 2>&1 || die "apt-get update failed"
-    apt-get install -y -qq "${missing[@]}" >/dev/null || die "apt-get install ${missing[*]} failed"
-  fi
-fi
+source "$(dirname "$0")/packages.sh"
+need_commands uci_match xboard=xboard polyglot=polyglot fairymax=fairymax xvfb-run=xvfb xauth=xauth
 
 work=$(mktemp -d /tmp/uci_match.XXXXXX)
 cleanup() {

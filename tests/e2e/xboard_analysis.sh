@@ -34,19 +34,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 game=$here/analysis.pgn
 TD=1
 
-export PATH="$PATH:/usr/games"
-missing=()
-command -v xboard >/dev/null || missing+=(xboard)
-command -v xvfb-run >/dev/null || missing+=(xvfb)
-command -v xauth >/dev/null || missing+=(xauth)
-if [[ ${#missing[@]} -gt 0 ]]; then
-  echo "xboard_analysis: installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  if ! apt-get install -y -qq "${missing[@]}" >/dev/null 2>&1; then
-    apt-get update -qq >/dev/null 2>&1 || die "apt-get update failed"
-    apt-get install -y -qq "${missing[@]}" >/dev/null || die "apt-get install ${missing[*]} failed"
-  fi
-fi
+source "$(dirname "$0")/packages.sh"
+need_commands xboard_analysis xboard=xboard xvfb-run=xvfb xauth=xauth
 
 work=$(mktemp -d /tmp/xboard_analysis.XXXXXX)
 cleanup() {

@@ -46,24 +46,8 @@ while [[ $# -gt 0 ]]; do
 done
 
 # ---- packages -------------------------------------------------------------
-export PATH="$PATH:/usr/games"
-missing=()
-command -v xboard >/dev/null || missing+=(xboard)
-command -v fairymax >/dev/null || missing+=(fairymax)
-command -v xvfb-run >/dev/null || missing+=(xvfb)
-command -v xauth >/dev/null || missing+=(xauth)
-if [[ ${#missing[@]} -gt 0 ]]; then
-  echo "xboard_match: installing ${missing[*]}"
-  command -v apt-get >/dev/null || die "apt-get not available, cannot install ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  if ! apt-get install -y -qq "${missing[@]}" >/dev/null 2>&1; then
-    apt-get update -qq >/dev/null 2>&1 || die "apt-get update failed"
-    apt-get install -y -qq "${missing[@]}" >/dev/null || die "apt-get install ${missing[*]} failed"
-  fi
-  for tool in xboard fairymax xvfb-run xauth; do
-    command -v $tool >/dev/null || die "$tool still missing after installing"
-  done
-fi
+source "$(dirname "$0")/packages.sh"
+need_commands xboard_match xboard=xboard fairymax=fairymax xvfb-run=xvfb xauth=xauth
 
 work=$(mktemp -d /tmp/xboard_match.XXXXXX)
 cleanup() {
