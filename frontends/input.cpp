@@ -7,7 +7,17 @@
 
 namespace frontends {
 
+namespace {
+
+// Whatever the engine has written reaches the reader before the engine
+// waits for its next input: a GUI that waits for the engine's first line
+// (the banner) before it speaks would otherwise wait for ever on a pipe.
+void flush_before_reading() { std::fflush(stdout); }
+
+}  // namespace
+
 bool read_word(std::string& word) {
+    flush_before_reading();
     word.clear();
     int c;
     do c = std::getchar();
@@ -24,6 +34,7 @@ bool read_word(std::string& word) {
 }
 
 bool read_line(std::string& line, size_t limit) {
+    flush_before_reading();
     line.clear();
     int c;
     bool any = false;
@@ -37,6 +48,7 @@ bool read_line(std::string& line, size_t limit) {
 }
 
 NumberRead read_c_integer(int& value) {
+    flush_before_reading();
     int c;
     do c = std::getchar();
     while (c != EOF && std::isspace(c));

@@ -1,6 +1,7 @@
 // Reading standard input: blank-delimited words for the console, lines for
 // the xboard protocol. Both readers share stdin, so the rest of the line
-// that held the console's "xboard" is the protocol's first line.
+// that held the console's "xboard" is the protocol's first line. Every
+// reader flushes standard output before it reads.
 #pragma once
 
 #include <string>

@@ -21,29 +21,33 @@ constexpr size_t CASTLE_FIELD_LIMIT = 15;
 constexpr size_t EP_FIELD_LIMIT = 15;
 constexpr int FIFTY_CLOCK_LIMIT = 9999;
 
-// The placement field up to its first blank (or line end); false when it
-// leaves the board.
+// The placement field up to its first blank (or line end): eight ranks,
+// rank 8 first, each of exactly eight squares written as the twelve piece
+// letters and runs of empty squares (digits 1 to 8). Anything else (another
+// character, a short or long rank, more or fewer than eight ranks) refuses
+// the record: a board read from it would be some other position.
 bool read_placement(util::TextCursor& in) {
     int rank = 7, file = 0;
     while (in.pos < in.text.size() && !std::isspace(static_cast<unsigned char>(in.text[in.pos]))) {
         const char c = in.text[in.pos++];
         if (c == '/') {
+            if (file != 8 || rank == 0) return false;
             --rank;
             file = 0;
-        } else if (c >= '0' && c <= '9') {
+        } else if (c >= '1' && c <= '8') {
             file += c - '0';
+            if (file > 8) return false;
         } else {
-            if (rank < 0 || file > 7) return false;
-            const int kind = kind_of_letter(char(std::toupper(static_cast<unsigned char>(c))));
-            // A character that names no piece leaves its square empty.
-            if (kind != EMPTY)
-                put_cell(rank * 8 + file,
-                         {int8_t(kind), int8_t(std::islower(static_cast<unsigned char>(c)) ? BLACK : WHITE)});
+            const int kind = std::isalpha(static_cast<unsigned char>(c))
+                                 ? kind_of_letter(char(std::toupper(static_cast<unsigned char>(c))))
+                                 : EMPTY;
+            if (kind == EMPTY || file > 7) return false;
+            put_cell(rank * 8 + file,
+                     {int8_t(kind), int8_t(std::islower(static_cast<unsigned char>(c)) ? BLACK : WHITE)});
             ++file;
         }
-        if (rank < 0 || file > 8) return false;
     }
-    return true;
+    return rank == 0 && file == 8;
 }
 
 }  // namespace

@@ -72,12 +72,8 @@ const Accepted ACCEPTED[] = {
     {"4k3/8/8/8/8/8/8/4K3 w - e3xyz 0 1", "4k3/8/8/8/8/8/8/4K3", WHITE, 0, 20, 0, 0},
     {"4k3/8/8/8/8/8/8/4K3 w - a1 0 1", "4k3/8/8/8/8/8/8/4K3", WHITE, 0, 0, 0, 0},
     {"4k3/8/8/8/8/8/8/4K3 w - h8 0 1", "4k3/8/8/8/8/8/8/4K3", WHITE, 0, 63, 0, 0},
-    // An unknown letter leaves its square empty and moves one file on.
-    {"kxr5/8/8/8/8/8/8/K7 w - - 0 1", "k1r5/8/8/8/8/8/8/K7", WHITE, 0, NO_SQUARE, 0, 0},
-    {"k6X/8/8/8/8/8/8/K7 w - - 0 1", "k7/8/8/8/8/8/8/K7", WHITE, 0, NO_SQUARE, 0, 0},
-    // Short ranks and a short board are read as far as they go.
-    {"k/8/8/K w - - 0 1", "k7/8/8/K7/8/8/8/8", WHITE, 0, NO_SQUARE, 0, 0},
-    {"rnbqkbnr0/8/8/8/8/8/8/4K3 w - - 0 1", "rnbqkbnr/8/8/8/8/8/8/4K3", WHITE, 0, NO_SQUARE, 0, 0},
+    // Runs of empty squares may be split ("44" is "8").
+    {"k7/44/8/8/8/8/8/K3q3 w - - 0 1", "k7/8/8/8/8/8/8/K3q3", WHITE, 0, NO_SQUARE, 0, 0},
     // Any whitespace ends a field.
     {"4k3/8/8/8/8/8/8/4K3\tb\tK\t-\t3\t4", "4k3/8/8/8/8/8/8/4K3", BLACK, 1, NO_SQUARE, 3, 3},
     {"4k3/8/8/8/8/8/8/4K3\nb K - 3 4\n", "4k3/8/8/8/8/8/8/4K3", BLACK, 1, NO_SQUARE, 3, 3},
@@ -140,6 +136,20 @@ const char* const REFUSED[] = {
     "44p/8/8/8/8/8/8/K7 w - - 0 1",             // digits then a piece beyond h
     "72/8/8/8/8/8/8/K7 w - - 0 1",              // digits adding up to nine
     "k9999999999999999999/8/8/8/8/8/8/K7 w - - 0 1",  // digits running far off
+    // The board field must be eight ranks of eight squares, in piece letters
+    // and the digits 1 to 8: anything else would be read as another position.
+    "kxr5/8/8/8/8/8/8/K7 w - - 0 1",            // a letter that names no piece
+    "k6X/8/8/8/8/8/8/K7 w - - 0 1",
+    "rnbqkbnr/ppppxppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "k6./8/8/8/8/8/8/K7 w - - 0 1",
+    "k/8/8/K w - - 0 1",                        // short ranks, four ranks
+    "rnbqkbnr/pppppppp/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",  // seven ranks
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPP/RNBQKBNR w KQkq - 0 1",   // a rank of seven
+    "rnbqkbnr0/8/8/8/8/8/8/4K3 w - - 0 1",      // the digit 0
+    "4k3/8/8/8/8/8/8/4K3/ w - - 0 1",           // a trailing slash
+    "4k3//8/8/8/8/8/8/4K3 w - - 0 1",           // an empty rank
+    "",                                         // no placement at all
+    "this is not a fen",
     "4k3/8/8/8/8/8/8/4K3 w - z9 0 1",           // en passant naming no square
     "4k3/8/8/8/8/8/8/4K3 w - e 0 1",
     "4k3/8/8/8/8/8/8/4K3 w - e9 0 1",
@@ -255,12 +265,9 @@ TEST_F(FenFiles, MissingFileEmptiesTheBoard) {
 TEST_F(FenFiles, RefusedRecordAndEmptyFile) {
     EXPECT_EQ(notation::load_fen_file(write("bad.fen", "9/8/8/8/8/8/8/8 w - - 0 1\n").c_str()), 0);
     EXPECT_TRUE(board_empty());
-    // An empty file is read as an empty placement with every field missing.
-    EXPECT_EQ(notation::load_fen_file(write("empty.fen", "").c_str()), 1);
+    // An empty file holds no placement.
+    EXPECT_EQ(notation::load_fen_file(write("empty.fen", "").c_str()), 0);
     EXPECT_TRUE(board_empty());
-    EXPECT_EQ(side_to_move, WHITE);
-    EXPECT_EQ(castle_rights, 0);
-    EXPECT_EQ(game_ply, 0);
 }
 
 }  // namespace
@@ -286,6 +293,8 @@ TEST(FenRecord, SetUpOrRefusedWhole) {
         {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", FenRecord::SIDE, 0},
         {"4k3/8/8/8/8/8/8/4K3 white - - 0 1", FenRecord::SIDE, 0},
         {"4k3/8/8/8/8/8/8/4K3/8 w - - 0 1", FenRecord::REFUSED, 0},
+        {"rnbqkbnr/ppppxppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", FenRecord::REFUSED, 0},
+        {"rnbqkbnr/pppppppp/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", FenRecord::REFUSED, 0},
         {"4k3/8/8/8/8/8/8/4K3 w - z9 0 1", FenRecord::REFUSED, 0},
         {"8/8/8/8/8/8/8/8 w - - 0 1", FenRecord::NOT_PLAYABLE, 0},
         {"4k3/8/8/8/8/8/8/4KK2 w - - 0 1", FenRecord::NOT_PLAYABLE, 0},
