@@ -166,7 +166,8 @@ MoveResult take_move(std::string& token, PgnInput& in, BookOutput& out) {
     // The word is text: a NUL byte ends it.
     if (const size_t nul = token.find('\0'); nul != std::string::npos) token.resize(nul);
     char coordinate[8];
-    san_to_coordinate(token, coordinate);
+    if (const SanError error = san_to_coordinate(token, coordinate); error != SanError::NONE)
+        std::printf("%s\n", san_error_text(error));
     if (coordinate[0] == '\0' || !game_has_room()) return MoveResult::GAME_OVER;
     const int i = match_coordinate_move(coordinate);
     if (i == NOT_FOUND) return MoveResult::GAME_OVER;

@@ -85,7 +85,8 @@ void cmd_search_limit(void (*set)(int)) {
 void user_move(std::string word, int& computer_side) {
     if (!looks_like_coordinate(word)) {
         char coordinate[8];
-        notation::san_to_coordinate(word, coordinate);
+        const SanError error = san_to_coordinate(word, coordinate);
+        if (error != SanError::NONE) std::printf("%s\n", san_error_text(error));
         word.assign(coordinate, strnlen(coordinate, 8));
     }
     const int i = match_coordinate_move(word);

@@ -1,7 +1,7 @@
 #include "notation/san.h"
 
+#include <array>
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 
 #include "core/attacks.h"
@@ -13,165 +13,180 @@ using namespace core;
 
 namespace {
 
-constexpr const char* PIECE_NOT_FOUND = "Piece not found, PGN Error!";
-constexpr const char* ILL_FORMED = "ERROR!!! PGN file is ill-formed!";
+// Indexed by SanError.
+constexpr std::array<const char*, 3> SAN_ERROR_TEXTS = {"", "Piece not found, PGN Error!",
+                                                        "ERROR!!! PGN file is ill-formed!"};
 
-void fail(const char* message, char out[8]) {
+constexpr size_t PREFIX_LIMIT = 7;  // piece letter and disambiguation, or a pawn's file
+
+// What stands around the destination square of a move that is no plain push
+// and no castle: the text before it, the square and the promotion letter.
+struct SanParts {
+    std::string prefix;
+    std::string dest_text;
+    int dest = NO_SQUARE;  // NO_SQUARE when dest_text names no square
+    char promotion = '\0';
+};
+
+SanError fail(SanError error, char out[8]) {
     std::memset(out, 0, 8);
-    std::printf("%s\n", message);
+    return error;
 }
 
-void put_square(char* at, int sq) {
-    at[0] = file_letter(sq);
-    at[1] = rank_digit(sq);
+// Origin, destination, then the promotion letter (NUL for none); the rest of
+// the 8 bytes was cleared before.
+SanError put_move(char out[8], char from_file, char from_rank, const std::string& dest_text, char promotion) {
+    out[0] = from_file;
+    out[1] = from_rank;
+    out[2] = dest_text[0];
+    out[3] = dest_text[1];
+    out[4] = promotion;
+    return SanError::NONE;
+}
+
+// The square behind `dest` as seen by the side to move: one rank lower for
+// White, one higher for Black.
+int square_behind(int dest) { return side_to_move == WHITE ? dest - 8 : dest + 8; }
+
+// "e4": the origin is one rank back when a pawn (of either colour) stands
+// there, else two; the origin of a double step is not looked at.
+SanError pawn_push(const std::string& t, char out[8]) {
+    const char f = t[0], r = t[1];
+    if (!names_square(f, r)) return fail(SanError::ILL_FORMED, out);
+    const int behind = square_behind(square_from_text(f, r));
+    if (!on_board(behind)) return fail(SanError::ILL_FORMED, out);
+    const bool pawn_behind = board[behind].kind == PAWN;
+    const int step = side_to_move == WHITE ? (pawn_behind ? -1 : -2) : (pawn_behind ? 1 : 2);
+    return put_move(out, f, char(r + step), t, '\0');
+}
+
+// "O-O", "0-0", "O-O-O", "0-0-0", by the exact text; the board is not looked at.
+bool castle(const std::string& t, char out[8]) {
+    const char* king_move = nullptr;
+    if (t == "O-O" || t == "0-0") king_move = side_to_move == WHITE ? "e1g1" : "e8g8";
+    if (t == "O-O-O" || t == "0-0-0") king_move = side_to_move == WHITE ? "e1c1" : "e8c8";
+    if (king_move != nullptr) std::memcpy(out, king_move, 4);
+    return king_move != nullptr;
+}
+
+char promotion_letter(const std::string& t, size_t eq) {
+    return eq + 1 < t.size() ? char(std::tolower(static_cast<unsigned char>(t[eq + 1]))) : '\0';
+}
+
+// "e8=Q" (no capture): the pawn comes from the square directly behind.
+SanError promoting_push(const std::string& t, size_t eq, char out[8]) {
+    if (eq != 2 || !names_square(t[0], t[1])) return fail(SanError::PIECE_NOT_FOUND, out);
+    const int origin = square_behind(square_from_text(t[0], t[1]));
+    if (!on_board(origin)) return fail(SanError::ILL_FORMED, out);
+    return put_move(out, file_letter(origin), rank_digit(origin), t.substr(0, 2), promotion_letter(t, eq));
+}
+
+// The destination is the two characters after the first "x", else the last
+// two; the prefix is what stands before the "x", else before the destination.
+SanParts split_move(const std::string& t) {
+    SanParts p;
+    const size_t x = t.find('x');
+    if (const size_t eq = t.find('='); eq != std::string::npos) p.promotion = promotion_letter(t, eq);
+    if (x != std::string::npos) {
+        p.dest_text = t.substr(x + 1, 2);
+        p.prefix = t.substr(0, x);
+    } else {
+        p.dest_text = t.substr(t.size() - 2);
+    }
+    if (p.prefix.empty()) p.prefix = t.substr(0, t.size() - 2);
+    if (p.dest_text.size() == 2 && names_square(p.dest_text[0], p.dest_text[1]))
+        p.dest = square_from_text(p.dest_text[0], p.dest_text[1]);
+    return p;
+}
+
+// "exd5", "exd8=Q", "ed5": the pawn of the named file, lowest rank first,
+// that captures onto the destination; "e7e8", "e7xd8": the origin written out.
+SanError pawn_move(const SanParts& p, char out[8]) {
+    if (p.prefix.size() == 2) {
+        if (!names_square(p.prefix[0], p.prefix[1]) || p.dest == NO_SQUARE) return fail(SanError::ILL_FORMED, out);
+        return put_move(out, p.prefix[0], p.prefix[1], p.dest_text, p.promotion);
+    }
+    const int file = p.prefix[0] - 'a';
+    if (p.dest == NO_SQUARE || file < 0 || file >= 8) return fail(SanError::ILL_FORMED, out);
+    for (int rank = 0; rank < 8; ++rank) {
+        const int sq = square_of(file, rank);
+        if (board[sq].kind == PAWN && board[sq].color == side_to_move && piece_reaches(sq, p.dest, false))
+            return put_move(out, p.prefix[0], char('1' + rank), p.dest_text, p.promotion);
+    }
+    return fail(SanError::ILL_FORMED, out);
+}
+
+// The origin of a piece move: the first square in a1..h8 order that holds
+// the piece, meets the disambiguation and reaches the destination, unless
+// its move would leave the king attacked and a later one's would not (SAN
+// leaves out the disambiguation when the other piece is pinned).
+int piece_origin(int kind, int want_file, int want_rank, int dest) {
+    int origin = NO_SQUARE;
+    bool origin_checked = false;
+    for (int sq = 0; sq < 64; ++sq) {
+        const BoardCell cell = board[sq];
+        if (cell.color != side_to_move || cell.kind != kind) continue;
+        if (want_file != -1 && file_of(sq) != want_file) continue;
+        if (want_rank != -1 && rank_of(sq) != want_rank) continue;
+        if (!piece_reaches(sq, dest, false)) continue;
+        if (origin == NO_SQUARE) {
+            origin = sq;
+            continue;
+        }
+        // A second candidate: from here on legality decides.
+        if (!origin_checked) {
+            if (!leaves_king_attacked(origin, dest)) break;
+            origin_checked = true;
+        }
+        if (!leaves_king_attacked(sq, dest)) return sq;
+    }
+    return origin;
+}
+
+// "Nf3", "Ngf3", "N1f3", "Ng1f3": the piece letter, then a file letter
+// and/or a rank digit ("0" asks for no rank, beyond the third character
+// nothing counts). Pawns are named by their file, never by a letter.
+SanError piece_move(const SanParts& p, char out[8]) {
+    const int kind = kind_of_letter(p.prefix[0]);
+    if (kind == EMPTY || kind == PAWN) return fail(SanError::PIECE_NOT_FOUND, out);
+    int want_file = -1, want_rank = -1;
+    if (p.prefix.size() >= 2) {
+        const unsigned char second = static_cast<unsigned char>(p.prefix[1]);
+        if (std::isalpha(second)) want_file = second - 'a';
+        if (p.prefix.size() >= 3 && std::isdigit(static_cast<unsigned char>(p.prefix[2])))
+            want_rank = p.prefix[2] - '1';
+        else if (std::isdigit(second))
+            want_rank = second - '1';
+    }
+    if (p.dest == NO_SQUARE) return fail(SanError::ILL_FORMED, out);
+    const int origin = piece_origin(kind, want_file, want_rank, p.dest);
+    if (origin == NO_SQUARE) return fail(SanError::ILL_FORMED, out);
+    return put_move(out, file_letter(origin), rank_digit(origin), p.dest_text, p.promotion);
 }
 
 }  // namespace
 
-void san_to_coordinate(std::string& san, char out[8]) {
+const char* san_error_text(SanError error) { return SAN_ERROR_TEXTS[size_t(error)]; }
+
+SanError san_to_coordinate(std::string& san, char out[8]) {
     // 1. Output cleared; check and mate marks cut
     std::memset(out, 0, 8);
     if (size_t plus = san.find('+'); plus != std::string::npos) san.resize(plus);
     if (size_t hash = san.find('#'); hash != std::string::npos) san.resize(hash);
     const std::string& t = san;
+    if (t.size() < 2) return fail(SanError::ILL_FORMED, out);
 
-    if (t.size() < 2) return fail(ILL_FORMED, out);
+    // 2. Pawn push, 3. castling, 4. promoting push
+    if (t.size() == 2) return pawn_push(t, out);
+    if (castle(t, out)) return SanError::NONE;
+    if (const size_t eq = t.find('='); eq != std::string::npos && t.find('x') == std::string::npos)
+        return promoting_push(t, eq, out);
 
-    // 2. Pawn push by the square behind the destination
-    if (t.size() == 2) {
-        const char f = t[0], r = t[1];
-        if (!names_square(f, r)) return fail(ILL_FORMED, out);
-        const int dest = square_from_text(f, r);
-        const int behind = side_to_move == WHITE ? dest - 8 : dest + 8;
-        if (!on_board(behind)) return fail(ILL_FORMED, out);
-        const bool pawn_behind = board[behind].kind == PAWN;
-        const int step = side_to_move == WHITE ? (pawn_behind ? -1 : -2) : (pawn_behind ? 1 : 2);
-        out[0] = f;
-        out[1] = char(r + step);
-        out[2] = f;
-        out[3] = r;
-        return;
-    }
-
-    // 3. Castling, by the exact text
-    if (t == "O-O" || t == "0-0") {
-        std::memcpy(out, side_to_move == WHITE ? "e1g1" : "e8g8", 4);
-        return;
-    }
-    if (t == "O-O-O" || t == "0-0-0") {
-        std::memcpy(out, side_to_move == WHITE ? "e1c1" : "e8c8", 4);
-        return;
-    }
-
-    // 4. Destination, prefix and promotion letter
-    std::string dest_text, prefix;
-    char promotion = '\0';
-    const size_t x = t.find('x');
-    const size_t eq = t.find('=');
-    if (x != std::string::npos) {
-        dest_text = t.substr(x + 1, 2);
-        prefix = t.substr(0, x);
-    }
-    if (eq != std::string::npos) {
-        if (eq + 1 < t.size()) promotion = char(std::tolower(static_cast<unsigned char>(t[eq + 1])));
-        if (x == std::string::npos) {
-            if (eq == 2 && names_square(t[0], t[1])) {
-                const int dest = square_from_text(t[0], t[1]);
-                const int origin = side_to_move == WHITE ? dest - 8 : dest + 8;
-                if (!on_board(origin)) return fail(ILL_FORMED, out);
-                put_square(out, origin);
-                put_square(out + 2, dest);
-                out[4] = promotion;
-                return;
-            }
-            return fail(PIECE_NOT_FOUND, out);
-        }
-    }
-    if (x == std::string::npos) dest_text = t.substr(t.size() - 2);
-    if (prefix.empty()) prefix = t.substr(0, t.size() - 2);
-    if (prefix.empty() || prefix.size() > 7) return fail(ILL_FORMED, out);
-
-    const bool dest_ok = dest_text.size() == 2 && names_square(dest_text[0], dest_text[1]);
-    const int dest = dest_ok ? square_from_text(dest_text[0], dest_text[1]) : NO_SQUARE;
-
-    // 5. Pawn moves, named by the pawn's file
-    if (std::islower(static_cast<unsigned char>(prefix[0]))) {
-        if (prefix.size() == 2) {
-            // Long form with the origin square written out (e7e8, e7xd8).
-            if (!names_square(prefix[0], prefix[1]) || !dest_ok) return fail(ILL_FORMED, out);
-            out[0] = prefix[0];
-            out[1] = prefix[1];
-            out[2] = dest_text[0];
-            out[3] = dest_text[1];
-            out[4] = promotion;
-            return;
-        }
-        const int file = prefix[0] - 'a';
-        if (dest_ok && file >= 0 && file < 8) {
-            for (int rank = 0; rank < 8; ++rank) {
-                const int sq = square_of(file, rank);
-                if (board[sq].kind == PAWN && board[sq].color == side_to_move && piece_reaches(sq, dest, false)) {
-                    out[0] = prefix[0];
-                    out[1] = char('1' + rank);
-                    out[2] = dest_text[0];
-                    out[3] = dest_text[1];
-                    out[4] = promotion;
-                    return;
-                }
-            }
-        }
-        return fail(ILL_FORMED, out);
-    }
-
-    // 6. Piece moves with their disambiguation
-    // Pawns are named by their file, never by a letter.
-    const int kind = kind_of_letter(prefix[0]);
-    if (kind == EMPTY || kind == PAWN) return fail(PIECE_NOT_FOUND, out);
-    int want_file = -1, want_rank = -1;
-    if (prefix.size() >= 2) {
-        const unsigned char second = static_cast<unsigned char>(prefix[1]);
-        if (std::isalpha(second)) want_file = second - 'a';
-        if (prefix.size() >= 3 && std::isdigit(static_cast<unsigned char>(prefix[2])))
-            want_rank = prefix[2] - '1';
-        else if (std::isdigit(second))
-            want_rank = second - '1';
-    }
-    // The first piece in square order that meets the disambiguation and
-    // reaches the destination, unless its move would leave the king attacked
-    // and a later one's would not: SAN leaves out the disambiguation when the
-    // other piece is pinned.
-    if (dest_ok) {
-        int origin = NO_SQUARE;
-        bool origin_checked = false;
-        for (int sq = 0; sq < 64; ++sq) {
-            const BoardCell cell = board[sq];
-            if (cell.color != side_to_move || cell.kind != kind) continue;
-            if (want_file != -1 && file_of(sq) != want_file) continue;
-            if (want_rank != -1 && rank_of(sq) != want_rank) continue;
-            if (!piece_reaches(sq, dest, false)) continue;
-            if (origin == NO_SQUARE) {
-                origin = sq;
-                continue;
-            }
-            // A second candidate: from here on legality decides.
-            if (!origin_checked) {
-                if (!leaves_king_attacked(origin, dest)) break;
-                origin_checked = true;
-            }
-            if (!leaves_king_attacked(sq, dest)) {
-                origin = sq;
-                break;
-            }
-        }
-        if (origin != NO_SQUARE) {
-            put_square(out, origin);
-            out[2] = dest_text[0];
-            out[3] = dest_text[1];
-            out[4] = promotion;
-            return;
-        }
-    }
-    fail(ILL_FORMED, out);
+    // 5. Pawn move or piece move, by the prefix's first character
+    const SanParts parts = split_move(t);
+    if (parts.prefix.empty() || parts.prefix.size() > PREFIX_LIMIT) return fail(SanError::ILL_FORMED, out);
+    if (std::islower(static_cast<unsigned char>(parts.prefix[0]))) return pawn_move(parts, out);
+    return piece_move(parts, out);
 }
 
 }  // namespace notation

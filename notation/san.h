@@ -10,9 +10,16 @@
 
 namespace notation {
 
+// Why a text could not be translated. The translator prints nothing; the
+// console and the book compiler print san_error_text() as a line.
+enum class SanError : int { NONE = 0, PIECE_NOT_FOUND = 1, ILL_FORMED = 2 };
+
+// "Piece not found, PGN Error!", "ERROR!!! PGN file is ill-formed!"; "" for
+// NONE.
+const char* san_error_text(SanError error);
+
 // `san` is shortened in place (check and mate marks are cut). `out` receives
-// four or five characters and NUL padding, or an empty text on failure, when
-// one of the two error lines has been printed.
-void san_to_coordinate(std::string& san, char out[8]);
+// four or five characters and NUL padding, or an empty text with the error.
+SanError san_to_coordinate(std::string& san, char out[8]);
 
 }  // namespace notation

@@ -176,13 +176,17 @@ TEST(SanToCoordinate, EveryCaseOfTheTable) {
         char out[8];
         std::memset(out, 'Z', sizeof out);
         testing::internal::CaptureStdout();
-        notation::san_to_coordinate(san, out);
+        const notation::SanError error = notation::san_to_coordinate(san, out);
         const std::string printed = testing::internal::GetCapturedStdout();
+        // The error comes back to the caller, who prints it; the translator
+        // prints nothing.
+        EXPECT_EQ(printed, "");
+        const std::string message = error == notation::SanError::NONE ? "" : std::string(notation::san_error_text(error)) + "\n";
 
         char expected[8] = {};
         std::strncpy(expected, c.coordinate, 7);
         EXPECT_EQ(std::memcmp(out, expected, 8), 0) << "got \"" << std::string(out, strnlen(out, 8)) << "\"";
-        EXPECT_EQ(printed, c.message);
+        EXPECT_EQ(message, c.message);
         EXPECT_EQ(san, c.shortened ? c.shortened : c.san);
         // The translation only reads the position.
         EXPECT_EQ(std::memcmp(&core::board, &board_before, sizeof board_before), 0);
