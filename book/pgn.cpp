@@ -294,10 +294,13 @@ bool compile_pgn_book(const char* input_name, const char* output_name, int max_p
     // 1. The input: a file, a pipe or a FIFO, not a folder
     PgnInput in;
     in.fd = ::open(input_name, O_RDONLY | O_CLOEXEC);
-    if (in.fd < 0) return false;
     struct stat input_stat;
-    if (::fstat(in.fd, &input_stat) != 0 || S_ISDIR(input_stat.st_mode)) {
-        ::close(in.fd);
+    int open_error = in.fd < 0 ? errno : 0;
+    if (open_error == 0 && ::fstat(in.fd, &input_stat) != 0) open_error = errno;
+    if (open_error == 0 && S_ISDIR(input_stat.st_mode)) open_error = EISDIR;
+    if (open_error != 0) {
+        if (in.fd >= 0) ::close(in.fd);
+        std::printf("Cannot read %s: %s.\n", input_name, std::strerror(open_error));
         return false;
     }
     // 2. Writing the book must not empty the collection it is read from
@@ -331,9 +334,16 @@ bool compile_pgn_book(const char* input_name, const char* output_name, int max_p
     const bool written = compile_games(in, out, max_ply, games);
     const int read_error = in.error;
     ::close(in.fd);
-    const int write_error = close_output(out, written && read_error == 0);
+    // A collection without a single game (a FEN file given by mistake, say)
+    // makes no book: the one there stays.
+    const bool no_games = written && read_error == 0 && games == 0;
+    const int write_error = close_output(out, written && read_error == 0 && !no_games);
     std::signal(SIGXFSZ, previous_handler == SIG_ERR ? SIG_DFL : previous_handler);
 
+    if (no_games && write_error == 0) {
+        std::printf("No games found in %s: the book was not written.\n", input_name);
+        return false;
+    }
     if (read_error != 0 || write_error != 0 || !written) {
         reset_position();
         if (read_error != 0)

@@ -48,10 +48,11 @@ extern std::array<unsigned char, BOOK_WRITE_BUFFER_SIZE> book_write_buffer;
 // that window refills fall everywhere.
 extern size_t pgn_read_limit;
 
-// True when the whole input was read and the book written; false when a file
-// cannot be opened (nothing printed), when input and output are one file, or
-// when reading or writing failed (a line says which): the old book is then
-// kept.
+// True when the whole input was read and the book written; false, with a
+// line that says why, when a file cannot be opened, when input and output
+// are one file, when the input holds no game, or when reading or writing
+// failed: the old book is then kept. (An empty output name is refused with
+// no line.)
 bool compile_pgn_book(const char* input_name, const char* output_name, int max_ply);
 
 // Makes `count` bytes (at most 8) available from in.pos unless the input ends

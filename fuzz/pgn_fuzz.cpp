@@ -52,6 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         text.remove_prefix(1);
     }
     fuzz::write_file("in.pgn", text);
+    // No tag section, no game: nothing is written, and an old book stays.
+    if (text.find('[') == std::string_view::npos) {
+        fuzz::write_file("out.srg", "old book");
+        fuzz::require(book::compile_pgn_book("in.pgn", "out.srg", max_ply) == 0, "a book without games");
+        fuzz::require(fuzz::read_file("out.srg") == "old book", "a collection without games replaced the book");
+        fuzz::check_position(true);
+        search_ply = 0;
+        return 0;
+    }
     fuzz::require(book::compile_pgn_book("in.pgn", "out.srg", max_ply) == 1, "the compile failed");
     fuzz::check_position(true);
     fuzz::require(search_ply == 0 || game_ply > 0, "search_ply left over");

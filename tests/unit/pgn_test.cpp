@@ -250,19 +250,33 @@ TEST_F(PgnCompile, ANulByteEndsAMoveWord) {
     expect_summary(printed_, 1);
 }
 
-TEST_F(PgnCompile, NoGameGivesTheHeaderOnly) {
-    ASSERT_EQ(compile("1. e4 e5 2. Nf3 Nc6 1-0\n", 40), 1);
-    EXPECT_EQ(read("book.srg"), HEADER);
-    expect_summary(printed_, 0);
-    ASSERT_EQ(compile("", 40), 1);
-    EXPECT_EQ(read("book.srg"), HEADER);
-    expect_summary(printed_, 0);
+// A collection without a tag section holds no game: no book is written, and
+// the one already there stays byte for byte.
+TEST_F(PgnCompile, NoGameWritesNothing) {
+    for (const char* text : {"1. e4 e5 2. Nf3 Nc6 1-0\n", "", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n"}) {
+        SCOPED_TRACE(text);
+        write("book.srg", "the old book");
+        EXPECT_EQ(compile(text, 40), 0);
+        EXPECT_EQ(read("book.srg"), "the old book");
+        EXPECT_EQ(printed_, "No games found in " + path("games.pgn") + ": the book was not written.\n");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);  // no temporary left
+        EXPECT_EQ(core::hash_key, INITIAL_KEY);
+        fs::remove(path("book.srg"));
+        EXPECT_EQ(compile(text, 40), 0);
+        EXPECT_FALSE(fs::exists(path("book.srg")));
+    }
 }
 
 TEST_F(PgnCompile, FilesThatCannotBeOpened) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(book::compile_pgn_book(path("missing.pgn").c_str(), path("book.srg").c_str(), 10), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Cannot read " + path("missing.pgn") + ": No such file or directory.\n");
+    EXPECT_FALSE(fs::exists(path("book.srg")));
+    // A folder is no collection
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(book::compile_pgn_book(dir_.c_str(), path("book.srg").c_str(), 10), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Cannot read " + dir_.string() + ": Is a directory.\n");
     EXPECT_FALSE(fs::exists(path("book.srg")));
 
     write("games.pgn", "[Event \"a\"]\n1. e4 *\n");
