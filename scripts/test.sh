@@ -13,7 +13,9 @@ run_suite() {  # build-dir, ctest exclusion regex, extra cmake arguments...
   shift 2
   cmake -S "$root" -B "$dir" -DSORRELGRANGE_REQUIRE_TESTS=ON "$@" >/dev/null
   cmake --build "$dir" -j"$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 900 ${exclude:+-E "$exclude"}
+  # --no-tests=error: a suite that registers no test (a missing dependency,
+  # a broken glob) fails instead of passing with nothing run.
+  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j"$jobs" --timeout 900 ${exclude:+-E "$exclude"}
 }
 
 echo "== Release build"

@@ -44,8 +44,12 @@ cp games.pgn games.orig
 
 # compile INPUT OUTPUT: the engine's lines after the ply prompt, up to the
 # final result line, into result.txt (time figures blanked).
+# The engine must end normally (status 0, after "exit"): a crash or a
+# sanitizer report at exit fails the case.
 compile() {
-    printf 'makebookpgn\n%s\n%s\n20\nexit\n' "$1" "$2" | "${runner[@]}" "$engine" >session.log 2>&1 || true
+    local status=0
+    printf 'makebookpgn\n%s\n%s\n20\nexit\n' "$1" "$2" | "${runner[@]}" "$engine" >session.log 2>&1 || status=$?
+    [ "$status" = 0 ] || { fail "makebookpgn $1 $2: the engine ended with status $status"; cat session.log; }
     sed -n '/^Extract to ply: /,/^\(Finished!\|Error in compilation!\)$/p' session.log |
         sed -e 's/^Extract to ply: //' -e 's/in [0-9.e+-]* seconds/in T seconds/' -e '/^$/d' >result.txt
 }
@@ -79,7 +83,7 @@ refused_same games.pgn "$work/games.pgn"
 
 # A folder is no collection: it cannot be opened as one, nothing is written
 compile sub folder.srg
-expect "a folder as input" "Error in compilation!"
+expect "a folder as input" "Cannot read sub: Is a directory." "Error in compilation!"
 [ ! -e folder.srg ] || fail "a folder as input: a book was written"
 
 # 2. A good compile, for reference: 21 records
@@ -144,7 +148,8 @@ chmod 640 old.srg
 (
     ulimit -f 64
     compile many.pgn old.srg
-)
+    exit "$failed"
+) || failed=1
 grep -qx 'Cannot write old.srg: File too large. The book was not written.' result.txt ||
     fail "file-size limit: no write error reported"
 tail -n 1 result.txt | grep -qx 'Error in compilation!' || fail "file-size limit: not reported as failed"
