@@ -23,17 +23,21 @@ void restore_position(const SavedPosition& saved) {
     search_ply = saved.search_ply;
 }
 
-bool position_is_playable() {
+Unplayable unplayable_reason() {
     int kings[2] = {0, 0};
+    bool pawn_on_end_rank = false;
     for (int sq = 0; sq < 64; ++sq) {
         const BoardCell cell = board[sq];
         if (cell.kind == KING) ++kings[cell.color];
-        if (cell.kind == PAWN && (rank_of(sq) == 0 || rank_of(sq) == 7)) return false;
+        if (cell.kind == PAWN && (rank_of(sq) == 0 || rank_of(sq) == 7)) pawn_on_end_rank = true;
     }
-    if (kings[WHITE] != 1 || kings[BLACK] != 1) return false;
+    if (kings[WHITE] != 1 || kings[BLACK] != 1) return Unplayable::KING_COUNT;
+    if (pawn_on_end_rank) return Unplayable::PAWN_ON_END_RANK;
     // The side to move could take the king.
-    return !side_in_check(opponent);
+    return side_in_check(opponent) ? Unplayable::OPPONENT_IN_CHECK : Unplayable::NONE;
 }
+
+bool position_is_playable() { return unplayable_reason() == Unplayable::NONE; }
 
 int castle_rights_from_placement() {
     struct Castle {

@@ -27,8 +27,12 @@ struct SavedPosition {
 SavedPosition save_position();
 void restore_position(const SavedPosition& saved);
 
-// True when each side has exactly one king, no pawn stands on the first or
-// the last rank and the side that has just moved is not in check.
+// The first rule of a playable position that the board breaks: each side
+// has exactly one king, no pawn stands on the first or the last rank, and
+// the side that has just moved is not in check.
+enum class Unplayable : int { NONE, KING_COUNT, PAWN_ON_END_RANK, OPPONENT_IN_CHECK };
+Unplayable unplayable_reason();
+// unplayable_reason() is NONE.
 bool position_is_playable();
 
 // The rights that the placement allows: a king on e1 (e8) with a rook of its

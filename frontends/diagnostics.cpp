@@ -30,6 +30,17 @@ std::string read_or_end() {
     return word;
 }
 
+// Why a loaded position cannot be played, for "Illegal position: %s.".
+const char* unplayable_text(Unplayable why) {
+    switch (why) {
+        case Unplayable::KING_COUNT: return "each side needs exactly one king";
+        case Unplayable::PAWN_ON_END_RANK: return "a pawn stands on the first or last rank";
+        case Unplayable::OPPONENT_IN_CHECK: return "the side not to move is in check";
+        case Unplayable::NONE: break;
+    }
+    return "";
+}
+
 // Room for every entry a root list can hold.
 std::array<MoveWord, MOVE_STACK_SIZE> listed;
 
@@ -66,7 +77,13 @@ void cmd_zobrist() { std::printf("\nZobrist key: %llu\n", (unsigned long long)co
 void cmd_load() {
     std::printf("FEN position file: ");
     const std::string name = read_or_end();
-    if (!load_position_file(name.c_str())) std::printf("\n\nFile Error!\n\n");
+    const PositionLoad load = load_position_file(name.c_str());
+    switch (load.result) {
+        case LoadResult::LOADED: break;
+        case LoadResult::CANNOT_READ: std::printf("\n\nFile Error!\n\n"); break;
+        case LoadResult::UNREADABLE: std::printf("Illegal position: the FEN record cannot be read.\n"); break;
+        case LoadResult::NOT_PLAYABLE: std::printf("Illegal position: %s.\n", unplayable_text(load.why)); break;
+    }
 }
 
 void cmd_eval() { std::printf("Assessment: %i\n", eval::evaluate_position()); }

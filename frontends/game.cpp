@@ -1,6 +1,7 @@
 #include "frontends/game.h"
 
 #include <cstdio>
+#include <string>
 
 #include "book/book.h"
 #include "core/position.h"
@@ -43,9 +44,17 @@ void new_game() {
     search::tt_clear();
 }
 
-bool load_position_file(const char* name) {
+PositionLoad load_position_file(const char* name) {
+    std::string text;
+    if (!notation::read_fen_file(name, text)) return {LoadResult::CANNOT_READ, Unplayable::NONE};
+    Unplayable why;
+    switch (notation::set_up_fen_text(text, why)) {
+        case notation::FenRecord::SET_UP: break;
+        case notation::FenRecord::NOT_PLAYABLE: return {LoadResult::NOT_PLAYABLE, why};
+        default: return {LoadResult::UNREADABLE, Unplayable::NONE};
+    }
     search::tt_clear();
-    return notation::load_fen_file(name);
+    return {LoadResult::LOADED, Unplayable::NONE};
 }
 
 const char* result_text(GameEnd end) {

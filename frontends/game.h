@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/makemove.h"
+#include "core/setup.h"
 #include "search/driver.h"
 
 namespace frontends {
@@ -20,9 +21,15 @@ void free_table();
 bool allocate_book(const char* name);
 // The initial position, table cleared.
 void new_game();
-// The first FEN record of the file, table cleared (also when the file
-// cannot be read; the board is then empty). False when it was refused.
-bool load_position_file(const char* name);
+// The first FEN record of the file as a new game, table cleared. A file
+// that cannot be read, or a record that is unreadable or unplayable, changes
+// nothing: the position, its history and the table stay as they were.
+enum class LoadResult { LOADED, CANNOT_READ, UNREADABLE, NOT_PLAYABLE };
+struct PositionLoad {
+    LoadResult result;
+    core::Unplayable why;  // for NOT_PLAYABLE
+};
+PositionLoad load_position_file(const char* name);
 
 // "1-0 {-White mates-}" and the rest, without the line end; null for NONE.
 const char* result_text(core::GameEnd end);

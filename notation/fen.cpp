@@ -107,15 +107,32 @@ bool parse_fen(std::string_view text) {
     return true;
 }
 
-bool load_fen_file(const char* name) {
-    reset_position();
-    clear_board();
+bool read_fen_file(const char* name, std::string& text) {
     std::FILE* f = std::fopen(name, "r");
     if (f == nullptr) return false;
-    char text[FEN_TEXT_LIMIT + 1];
-    const size_t n = std::fread(text, 1, FEN_TEXT_LIMIT, f);
+    char bytes[FEN_TEXT_LIMIT];
+    const size_t n = std::fread(bytes, 1, sizeof bytes, f);
+    const bool failed = std::ferror(f) != 0;
     std::fclose(f);
-    return parse_fen(std::string_view(text, n));
+    text.assign(bytes, n);
+    return !failed;
+}
+
+FenRecord set_up_fen_text(std::string_view text, core::Unplayable& why) {
+    why = core::Unplayable::NONE;
+    const core::SavedPosition before = core::save_position();
+    if (!parse_fen(text)) {
+        core::restore_position(before);
+        return FenRecord::REFUSED;
+    }
+    why = core::unplayable_reason();
+    if (why != core::Unplayable::NONE) {
+        core::restore_position(before);
+        return FenRecord::NOT_PLAYABLE;
+    }
+    core::castle_rights &= core::castle_rights_from_placement();
+    core::hash_key = core::compute_hash();
+    return FenRecord::SET_UP;
 }
 
 FenRecord set_up_fen_record(std::string_view record) {
@@ -126,18 +143,8 @@ FenRecord set_up_fen_record(std::string_view record) {
         if (++count == 2) side = w;
     if (count < 4 || count > 6) return FenRecord::FIELD_COUNT;
     if (side != "w" && side != "b") return FenRecord::SIDE;
-    const core::SavedPosition before = core::save_position();
-    if (!parse_fen(record)) {
-        core::restore_position(before);
-        return FenRecord::REFUSED;
-    }
-    if (!core::position_is_playable()) {
-        core::restore_position(before);
-        return FenRecord::NOT_PLAYABLE;
-    }
-    core::castle_rights &= core::castle_rights_from_placement();
-    core::hash_key = core::compute_hash();
-    return FenRecord::SET_UP;
+    core::Unplayable why;
+    return set_up_fen_text(record, why);
 }
 
 }  // namespace notation

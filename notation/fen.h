@@ -11,7 +11,10 @@
 // half-move clock reads as 0 and one above 9999 as 9999.
 #pragma once
 
+#include <string>
 #include <string_view>
+
+#include "core/setup.h"
 
 namespace notation {
 
@@ -20,15 +23,20 @@ constexpr int FEN_TEXT_LIMIT = 256;
 // True when the text was a record within bounds and is now on the board.
 // The table is not touched.
 bool parse_fen(std::string_view text);
-// True when the file was opened and its record read; false when it cannot be
-// opened or its record was refused.
-bool load_fen_file(const char* name);
-// A record from a protocol (xboard's "setboard", UCI's "position fen"): 4 to
-// 6 fields, the side to move "w" or "b", read by parse_fen and playable
-// (core::position_is_playable). Castle rights that the placement does not
-// back (king or rook off its home square) are dropped. Anything but SET_UP
-// leaves the position before it whole. The table is not touched.
+// The first FEN_TEXT_LIMIT bytes of the file into `text`; false when it
+// cannot be opened or read (a folder). The position is not touched.
+bool read_fen_file(const char* name, std::string& text);
+
 enum class FenRecord { SET_UP, FIELD_COUNT, SIDE, REFUSED, NOT_PLAYABLE };
+// A record read by parse_fen (REFUSED when it is not within bounds) that
+// must be playable (NOT_PLAYABLE otherwise, with the first rule it breaks in
+// `why`). Castle rights that the placement does not back (king or rook off
+// its home square) are dropped. Anything but SET_UP leaves the position
+// before it whole. The table is not touched. The console's "load" sets up a
+// file's text so: text after the record is ignored.
+FenRecord set_up_fen_text(std::string_view text, core::Unplayable& why);
+// A record from a protocol (xboard's "setboard", UCI's "position fen"): 4 to
+// 6 fields, the side to move "w" or "b", then set up as set_up_fen_text does.
 FenRecord set_up_fen_record(std::string_view record);
 
 }  // namespace notation
