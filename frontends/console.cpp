@@ -72,13 +72,17 @@ void print_help() {
 // A whole number as "%d" reads it: false when the word does not start with one.
 bool parse_number(const std::string& word, long long& out) { return util::TextCursor{word}.number(out); }
 
-// "st N" and "sd N": the next word is N; a word that is no number, or one
-// beyond int, leaves the settings alone.
+// "st N" and "sd N": the next word is N, at least 1. A word that is no
+// number, or a number below 1 or beyond int, leaves the settings alone: a
+// depth of 0 runs no iteration, so the turn would find no move.
 void cmd_search_limit(void (*set)(int)) {
     std::string word;
     if (!read_word(word)) end_of_input();
     long long n = 0;
-    if (!parse_number(word, n) || n < INT_MIN || n > INT_MAX) return;
+    if (!parse_number(word, n) || n < 1 || n > INT_MAX) {
+        std::printf("Invalid syntax\n");
+        return;
+    }
     set(int(n));
 }
 
@@ -193,7 +197,7 @@ int console_loop() {
             computer_side = side_to_move;
         else if (word == "off")
             computer_side = NO_COLOR;
-        else if (word == "exit")
+        else if (word == "exit" || word == "quit")
             return 0;
         else if (word == "d")
             print_board();

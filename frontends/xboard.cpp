@@ -39,6 +39,15 @@ int level_increment = 0;
 
 void flush() { std::fflush(stdout); }
 
+// "Error (why): the command line" for a command whose arguments cannot be
+// used; nothing changes.
+void refuse_command(const char* why, const std::string& line) {
+    size_t end = line.size();
+    while (end > 0 && (line[end - 1] == '\n' || line[end - 1] == '\r')) --end;
+    std::printf("Error (%s): %.*s\n", why, int(end), line.c_str());
+    flush();
+}
+
 void print_features() {
     std::printf("feature myname=\"Sorrelgrange v%s\"\n", VERSION);
     std::printf("feature colors=1\n");
@@ -316,12 +325,17 @@ void run_xboard_protocol() {
             set_side(BLACK, computer_side);
         } else if (word == "st") {
             int n;
-            if (numbers.number(n)) set_seconds_per_move(n);
+            if (numbers.number(n) && n >= 1)
+                set_seconds_per_move(n);
+            else
+                refuse_command("bad time", line);
         } else if (word == "sd") {
             int n;
-            if (numbers.number(n)) {
+            if (numbers.number(n) && n >= 1) {
                 set_fixed_depth(n);
                 depth_is_fixed = true;
+            } else {
+                refuse_command("bad depth", line);
             }
         } else if (word == "time") {
             if (numbers.number(last_time)) {
