@@ -2,6 +2,8 @@
 // Searches a fixed list of positions to a fixed depth (default 5) with a
 // fresh table and game for each and no book. The node total is the search's
 // signature: any change to move order, scores or search rules changes it.
+// Another argument, or a depth that is no number in range, gives the usage
+// line and exit status 2.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,16 +38,19 @@ constexpr const char* POSITIONS[] = {
     "8/5pk1/6p1/8/3Q4/8/5PPP/6K1 b - - 0 35",
 };
 
+int usage() {
+    std::fprintf(stderr, "usage: sorrelgrange-bench [depth 1..%d]\n", MAX_SEARCH_DEPTH);
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int depth = 5;
+    if (argc > 2) return usage();
     if (argc > 1) {
         long long d = 0;
-        if (!util::TextCursor{argv[1]}.whole_number(d) || d < 1 || d > MAX_SEARCH_DEPTH) {
-            std::fprintf(stderr, "usage: sorrelgrange-bench [depth 1..%d]\n", MAX_SEARCH_DEPTH);
-            return 2;
-        }
+        if (!util::TextCursor{argv[1]}.whole_number(d) || d < 1 || d > MAX_SEARCH_DEPTH) return usage();
         depth = int(d);
     }
     search::tt_megabytes = 4;

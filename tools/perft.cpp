@@ -1,4 +1,6 @@
 // sorrelgrange-perft "<FEN>" <depth> [--bench]
+// Bad arguments (a FEN that cannot be read or played, a depth that is no
+// number in range, any other word) give a usage line and exit status 2.
 // Counts the leaf nodes of the legal move tree with the engine's own
 // generator and make/retract, divided by root move in generation order.
 #include <chrono>
@@ -22,9 +24,23 @@ using namespace notation;
 
 namespace {
 
-int usage() {
-    std::fprintf(stderr, "usage: sorrelgrange-perft \"<FEN>\" <depth> [--bench]\n");
+// A line on what is wrong (none for a wrong count of arguments), then the
+// usage line; exit status 2.
+int usage(const char* fault = nullptr, const char* word = nullptr) {
+    if (fault != nullptr) std::fprintf(stderr, "sorrelgrange-perft: %s: \"%s\"\n", fault, word);
+    std::fprintf(stderr, "usage: sorrelgrange-perft \"<FEN>\" <depth 0..%d> [--bench]\n", MAX_PLY - 2);
     return 2;
+}
+
+const char* fen_fault(FenRecord r) {
+    switch (r) {
+        case FenRecord::SET_UP: break;
+        case FenRecord::FIELD_COUNT: return "the FEN needs 4 to 6 fields";
+        case FenRecord::SIDE: return "the side to move must be w or b";
+        case FenRecord::REFUSED: return "cannot read the FEN";
+        case FenRecord::NOT_PLAYABLE: return "the FEN is no playable position";
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -33,22 +49,19 @@ int main(int argc, char** argv) {
     if (argc < 3) return usage();
     bool bench = false;
     for (int i = 3; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--bench") == 0)
+        if (std::strcmp(argv[i], "--bench") == 0 && !bench)
             bench = true;
         else
-            return usage();
+            return usage("unexpected argument", argv[i]);
     }
     long long depth = 0;
-    if (!util::TextCursor{argv[2]}.whole_number(depth) || depth < 0 || depth > MAX_PLY - 2) {
-        std::fprintf(stderr, "sorrelgrange-perft: depth must be a number from 0 to %d\n", MAX_PLY - 2);
-        return 2;
-    }
+    if (!util::TextCursor{argv[2]}.whole_number(depth) || depth < 0 || depth > MAX_PLY - 2)
+        return usage("bad depth", argv[2]);
     build_ray_tables();
     init_zobrist_keys();
-    if (!notation::parse_fen(argv[1])) {
-        std::fprintf(stderr, "sorrelgrange-perft: cannot read the FEN \"%s\"\n", argv[1]);
-        return 1;
-    }
+    reset_position();
+    // The same reading as a protocol's FEN: a position the generator can walk.
+    if (const char* fault = fen_fault(set_up_fen_record(argv[1]))) return usage(fault, argv[1]);
 
     const auto start = std::chrono::steady_clock::now();
     uint64_t total = 0;
