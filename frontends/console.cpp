@@ -1,5 +1,10 @@
 #include "frontends/console.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +28,7 @@
 #include "search/driver.h"
 #include "search/search.h"
 #include "search/tt.h"
+#include "search/worker.h"
 #include "util/clock.h"
 #include "util/text.h"
 
@@ -84,6 +90,46 @@ void cmd_search_limit(void (*set)(int)) {
         return;
     }
     set(int(n));
+}
+
+// ---- Move now at a terminal ----
+// At a terminal the computer's search runs on the search worker while this
+// thread waits for either its end or a typed line. A line stops it: the
+// computer plays the best move found so far, as at the deadline, and the
+// line stays in the input for the next prompt (an empty line is skipped
+// there as blanks are). While the worker runs it alone prints; this thread
+// only waits, so the output keeps the order of a search run in place.
+// Scripts and pipes search in place as before: their input is read ahead
+// and must not stop anything.
+int search_done[2] = {-1, -1};  // the worker's end, as a byte in a pipe
+
+void signal_search_done() {
+    const char byte = 1;
+    while (::write(search_done[1], &byte, 1) < 0 && errno == EINTR) {
+    }
+}
+
+void think_until_typed(const search::SearchOutput& output) {
+    if (!::isatty(STDIN_FILENO) || (search_done[0] < 0 && ::pipe2(search_done, O_CLOEXEC) != 0) ||
+        !search::start_worker({&output, signal_search_done})) {
+        search::choose_computer_move(output);
+        return;
+    }
+    pollfd waits[2] = {{search_done[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+    for (;;) {
+        const int ready = ::poll(waits, 2, -1);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0 || waits[0].revents != 0) break;
+        if (waits[1].revents != 0) {
+            search::stop_worker();
+            break;
+        }
+    }
+    search::join_worker();
+    // The byte of this search, written before the worker ended.
+    char byte;
+    while (::read(search_done[0], &byte, 1) < 0 && errno == EINTR) {
+    }
 }
 
 void user_move(std::string word, int& computer_side) {
@@ -187,7 +233,7 @@ int console_loop() {
     std::string word;
     for (;;) {
         if (computer_side == side_to_move) {
-            computer_turn({CONSOLE_OUTPUT, GAME_FULL, "Computer's move: "}, computer_side);
+            computer_turn({CONSOLE_OUTPUT, GAME_FULL, "Computer's move: ", think_until_typed}, computer_side);
             continue;
         }
         std::printf("Sorrelgrange> ");

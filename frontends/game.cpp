@@ -97,7 +97,10 @@ void computer_turn(const TurnWords& words, int& computer_side) {
         computer_side = NO_COLOR;
         return;
     }
-    search::choose_computer_move(words.output);
+    if (words.think != nullptr)
+        words.think(words.output);
+    else
+        search::choose_computer_move(words.output);
     const MoveWord m = search::pv_table[0][0];
     if (m == 0) {
         std::printf("(no legal moves)\n");

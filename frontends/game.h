@@ -47,6 +47,9 @@ struct TurnWords {
     const search::SearchOutput& output;  // the thinking lines
     const char* game_full_line;          // when the game has no room for another move
     const char* move_prefix;             // before the text of the move played
+    // Runs the search in place of search::choose_computer_move (the console
+    // at a terminal lets a typed line stop it); null for that call itself.
+    void (*think)(const search::SearchOutput&) = nullptr;
 };
 // The computer's turn: the game-end check, the room check, the search and
 // the move. Whenever the computer cannot play, computer_side becomes NO_COLOR.
