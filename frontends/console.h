@@ -2,16 +2,7 @@
 // commands, takes the user's moves and plays the computer's turn.
 #pragma once
 
-#include "search/driver.h"
-
 namespace frontends {
-
-constexpr const char* VERSION = "5.05 QX";
-constexpr const char* BUILD_DATE = "Sept 03, 2011";
-
-// The console's report of a search: the book line, the table of
-// iterations and the statistics. xboard's "hint" prints it too.
-extern const search::SearchOutput CONSOLE_OUTPUT;
 
 // Banner, settings, tables, keys, first game, book. Exits with status 1 when
 // a table cannot be allocated.

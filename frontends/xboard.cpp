@@ -14,9 +14,10 @@
 #include "core/movegen.h"
 #include "core/position.h"
 #include "core/setup.h"
-#include "frontends/console.h"
 #include "frontends/game.h"
 #include "frontends/input.h"
+#include "frontends/search_report.h"
+#include "frontends/version.h"
 #include "notation/fen.h"
 #include "notation/movetext.h"
 #include "search/driver.h"
@@ -259,6 +260,191 @@ bool leaves_analysis_running(const std::string& word) {
     end_of_input();
 }
 
+// ---- Commands -------------------------------------------------------------------
+// Each command word has a handler; a word that none has is tried as a move.
+// A handler gets the whole line (the move and "told" read from it), the
+// cursor after the command word (for its numbers and arguments) and the
+// side the engine plays.
+struct Command {
+    const std::string& line;
+    util::TextCursor& args;
+    int& computer_side;
+};
+
+void ignore(Command&) {}
+
+void cmd_xboard(Command&) { std::printf("feature done=0\n"); }
+
+void cmd_protover(Command&) { print_features(); }
+
+void cmd_variant(Command& c) {
+    if (c.args.word() != "normal") std::printf("Error: unsupported variant.\n");
+}
+
+void cmd_told(Command& c) {
+    const std::string rest = c.line.size() > 5 ? c.line.substr(5) : std::string();
+    std::printf("tellics kibitz %s\n", rest.c_str());
+    std::printf("tellics draw\n");
+    flush();
+}
+
+void cmd_new(Command& c) {
+    new_game();
+    c.computer_side = BLACK;
+    std::printf("tellics say Thanks for playing me!\n");
+    flush();
+}
+
+void cmd_quit(Command&) { leave_protocol(); }
+
+void cmd_force(Command& c) { c.computer_side = NO_COLOR; }
+
+void cmd_white(Command& c) { set_side(WHITE, c.computer_side); }
+
+void cmd_black(Command& c) { set_side(BLACK, c.computer_side); }
+
+// "st N" and "sd N" take N from 1 up; anything else is refused and changes
+// nothing (a depth of 0 runs no iteration, and the turn would find no move).
+void cmd_st(Command& c) {
+    int n;
+    if (c.args.number(n) && n >= 1)
+        set_seconds_per_move(n);
+    else
+        refuse_command("bad time", c.line);
+}
+
+void cmd_sd(Command& c) {
+    int n;
+    if (c.args.number(n) && n >= 1) {
+        set_fixed_depth(n);
+        depth_is_fixed = true;
+    } else {
+        refuse_command("bad depth", c.line);
+    }
+}
+
+void cmd_time(Command& c) {
+    int centiseconds;
+    if (!c.args.number(centiseconds)) return;
+    search::time_budget_ms = search::xboard_move_budget_ms(centiseconds, level_increment);
+    if (!depth_is_fixed) search::depth_limit = 32;
+}
+
+// "level MOVES BASE INCREMENT": only the increment is used, and only when
+// all three read as numbers ("40 5:30 0" stops at the colon).
+void cmd_level(Command& c) {
+    int moves, base, increment;
+    if (c.args.number(moves) && c.args.number(base) && c.args.number(increment)) level_increment = increment;
+}
+
+void cmd_go(Command& c) { c.computer_side = side_to_move; }
+
+void cmd_hint(Command&) {
+    search::choose_computer_move(CONSOLE_OUTPUT);
+    if (search::pv_table[0][0] != 0) {
+        std::printf("Hint: %s\n", move_to_text(search::pv_table[0][0]));
+        flush();
+    }
+}
+
+void cmd_undo(Command&) {
+    if (game_ply > history_floor) take_back_move();
+}
+
+void cmd_remove(Command&) {
+    if (game_ply > history_floor + 1) {
+        take_back_move();
+        take_back_move();
+    }
+}
+
+void cmd_edit(Command&) { enter_edit_mode(); }
+
+void cmd_setboard(Command& c) { set_board(c.args); }
+
+void cmd_analyze(Command& c) {
+    analysis.active = true;
+    c.computer_side = NO_COLOR;
+}
+
+struct CommandEntry {
+    const char* word;
+    void (*run)(Command&);
+};
+
+// Whole, case-sensitive words. The ignored ones take whatever follows them
+// on the line with them.
+constexpr CommandEntry COMMANDS[] = {
+    {"xboard", cmd_xboard},
+    {"protover", cmd_protover},
+    {"variant", cmd_variant},
+    {"told", cmd_told},
+    {"ics", ignore},
+    {"new", cmd_new},
+    {"quit", cmd_quit},
+    {"force", cmd_force},
+    {"white", cmd_white},
+    {"black", cmd_black},
+    {"st", cmd_st},
+    {"sd", cmd_sd},
+    {"time", cmd_time},
+    {"level", cmd_level},
+    {"hard", ignore},
+    {"easy", ignore},
+    {"random", ignore},
+    {"computer", ignore},
+    {"name", ignore},
+    {"accepted", ignore},
+    {"rejected", ignore},
+    {"otim", ignore},
+    {"result", ignore},
+    {"go", cmd_go},
+    {"hint", cmd_hint},
+    {"undo", cmd_undo},
+    {"remove", cmd_remove},
+    {"post", ignore},
+    {"nopost", ignore},
+    {"edit", cmd_edit},
+    {"setboard", cmd_setboard},
+    {"analyze", cmd_analyze},
+};
+
+const CommandEntry* find_command(std::string_view word) {
+    for (const CommandEntry& entry : COMMANDS)
+        if (word == entry.word) return &entry;
+    return nullptr;
+}
+
+// One line that holds a word: edit mode takes every word, analysis mode
+// stops its search first (or stays running, or ends at "exit"), then the
+// command's handler runs or the line is tried as a move.
+void handle_line(const std::string& line, const std::string& word, util::TextCursor& args, int& computer_side) {
+    if (analysis.active && !editor.active) {
+        if (word == "exit") {
+            stop_analysis();
+            analysis.active = false;
+            computer_side = NO_COLOR;
+            return;
+        }
+        if (leaves_analysis_running(word)) return;
+        stop_analysis();
+    }
+
+    if (editor.active) {
+        edit_mode_word(word);
+    } else if (const CommandEntry* command = find_command(word)) {
+        Command c{line, args, computer_side};
+        command->run(c);
+    } else if (analysis.active) {
+        // The game does not end with a move while analysing (the analysis
+        // of a mate shows nothing; the next line may take the move back).
+        make_line_move(line, word);
+    } else {
+        opponent_move(line, word, computer_side);
+    }
+    if (analysis.active && !editor.active) start_analysis();
+}
+
 }  // namespace
 
 void run_xboard_protocol() {
@@ -269,7 +455,6 @@ void run_xboard_protocol() {
     level_increment = 0;
     editor = {};
     analysis = {};
-    int last_time = 0;
 
     std::string line;
     for (;;) {
@@ -281,103 +466,9 @@ void run_xboard_protocol() {
         if (!read_line(line)) leave_protocol();
         // The first blank-delimited word; a line without one is ignored.
         // The numbers and arguments of a command follow it.
-        util::TextCursor numbers{line};
-        const std::string word(numbers.word());
-        if (word.empty()) continue;
-
-        if (analysis.active && !editor.active) {
-            if (word == "exit") {
-                stop_analysis();
-                analysis.active = false;
-                computer_side = NO_COLOR;
-                continue;
-            }
-            if (leaves_analysis_running(word)) continue;
-            stop_analysis();
-        }
-
-        if (editor.active) {
-            edit_mode_word(word);
-        } else if (word == "xboard") {
-            std::printf("feature done=0\n");
-        } else if (word == "protover") {
-            print_features();
-        } else if (word == "variant") {
-            if (numbers.word() != "normal") std::printf("Error: unsupported variant.\n");
-        } else if (word == "told") {
-            const std::string rest = line.size() > 5 ? line.substr(5) : std::string();
-            std::printf("tellics kibitz %s\n", rest.c_str());
-            std::printf("tellics draw\n");
-            flush();
-        } else if (word == "ics") {
-        } else if (word == "new") {
-            new_game();
-            computer_side = BLACK;
-            std::printf("tellics say Thanks for playing me!\n");
-            flush();
-        } else if (word == "quit") {
-            leave_protocol();
-        } else if (word == "force") {
-            computer_side = NO_COLOR;
-        } else if (word == "white") {
-            set_side(WHITE, computer_side);
-        } else if (word == "black") {
-            set_side(BLACK, computer_side);
-        } else if (word == "st") {
-            int n;
-            if (numbers.number(n) && n >= 1)
-                set_seconds_per_move(n);
-            else
-                refuse_command("bad time", line);
-        } else if (word == "sd") {
-            int n;
-            if (numbers.number(n) && n >= 1) {
-                set_fixed_depth(n);
-                depth_is_fixed = true;
-            } else {
-                refuse_command("bad depth", line);
-            }
-        } else if (word == "time") {
-            if (numbers.number(last_time)) {
-                search::time_budget_ms = search::xboard_move_budget_ms(last_time, level_increment);
-                if (!depth_is_fixed) search::depth_limit = 32;
-            }
-        } else if (word == "level") {
-            int moves, base, increment;
-            if (numbers.number(moves) && numbers.number(base) && numbers.number(increment)) level_increment = increment;
-        } else if (word == "hard" || word == "easy" || word == "random" || word == "computer" || word == "name" ||
-                   word == "accepted" || word == "rejected" || word == "otim" || word == "result") {
-        } else if (word == "go") {
-            computer_side = side_to_move;
-        } else if (word == "hint") {
-            search::choose_computer_move(CONSOLE_OUTPUT);
-            if (search::pv_table[0][0] != 0) {
-                std::printf("Hint: %s\n", move_to_text(search::pv_table[0][0]));
-                flush();
-            }
-        } else if (word == "undo") {
-            if (game_ply > history_floor) take_back_move();
-        } else if (word == "remove") {
-            if (game_ply > history_floor + 1) {
-                take_back_move();
-                take_back_move();
-            }
-        } else if (word == "post" || word == "nopost") {
-        } else if (word == "edit") {
-            enter_edit_mode();
-        } else if (word == "setboard") {
-            set_board(numbers);
-        } else if (word == "analyze") {
-            analysis.active = true;
-            computer_side = NO_COLOR;
-        } else if (analysis.active) {
-            // The game does not end with a move while analysing (the analysis
-            // of a mate shows nothing; the next line may take the move back).
-            make_line_move(line, word);
-        } else {
-            opponent_move(line, word, computer_side);
-        }
-        if (analysis.active && !editor.active) start_analysis();
+        util::TextCursor args{line};
+        const std::string word(args.word());
+        if (!word.empty()) handle_line(line, word, args, computer_side);
     }
 }
 
