@@ -50,6 +50,51 @@ bool castle_allowed(const CastleSquares& c) {
     return true;
 }
 
+// An ordinary move changes two cells and nothing else on the board: no
+// castle, promotion or en passant, two different squares, a piece of the
+// side to move that lands on an empty square or takes a piece of the other
+// side, flagged a capture exactly when it takes. Every generated move but
+// those three kinds is one; moves from outside the engine may not be, and go
+// cell by cell.
+inline bool ordinary_move(int from, int to, int flags, BoardCell mover, BoardCell taken) {
+    return !(flags & (MOVE_CASTLE | MOVE_PROMOTION | MOVE_EN_PASSANT)) && from != to && mover.color == side_to_move &&
+           taken.color != side_to_move && (taken.color == opponent) == bool(flags & MOVE_CAPTURE);
+}
+
+// Takes back a plain move or capture whose squares are as the move left
+// them (`from` empty, the mover on `to`), side_to_move already back to the
+// mover: what move_cell(to, from) and then putting the taken piece back on
+// `to` would write, in one pass.
+inline void unmove_cell(int from, int to, int captured) {
+    const int us = side_to_move, them = opponent;
+    const BoardCell mover = detail::board_cells[to];
+    const CellTerms& left = cell_terms[cell_index(us, mover.kind, to)];
+    const CellTerms& back = cell_terms[cell_index(us, mover.kind, from)];
+    const uint64_t from_bit = uint64_t(1) << from, to_bit = uint64_t(1) << to;
+    color_squares[us] ^= from_bit | to_bit;
+    kind_squares[mover.kind & 7] ^= from_bit | to_bit;
+    if (captured != EMPTY) {
+        const CellTerms& restored = cell_terms[cell_index(them, captured, to)];
+        board_key ^= left.key ^ back.key ^ restored.key;
+        weight_sums[us] += back.weight - left.weight;
+        weight_sums[them] += restored.weight;
+        color_squares[them] ^= to_bit;
+        kind_squares[captured & 7] ^= to_bit;
+        ++piece_counts[them][captured & 7];
+        color_squares[NO_COLOR] ^= from_bit;
+        kind_squares[EMPTY] ^= from_bit;
+        --piece_counts[NO_COLOR][EMPTY];
+        detail::board_cells[to] = {int8_t(captured), int8_t(them)};
+    } else {
+        board_key ^= left.key ^ back.key;
+        weight_sums[us] += back.weight - left.weight;
+        color_squares[NO_COLOR] ^= from_bit | to_bit;
+        kind_squares[EMPTY] ^= from_bit | to_bit;
+        detail::board_cells[to] = EMPTY_CELL;
+    }
+    detail::board_cells[from] = mover;
+}
+
 // Puts back the board and the fields from the record of the move it holds,
 // side_to_move already back to the mover.
 void restore_from(const UndoEntry& r) {
@@ -62,11 +107,15 @@ void restore_from(const UndoEntry& r) {
     const int from = move_from(m);
     const int to = move_to(m);
     const int flags = move_flags(m);
-
     // A plain move whose squares are as the move left them goes back in
     // one pass; anything else cell by cell.
     const bool plain =
         !(flags & MOVE_PROMOTION) && from != to && board[from].color == NO_COLOR && board[to].color == side_to_move;
+    if (plain && !(flags & (MOVE_CASTLE | MOVE_EN_PASSANT)) &&
+        (flags & MOVE_CAPTURE ? r.captured > EMPTY && r.captured <= KING : true)) {
+        unmove_cell(from, to, (flags & MOVE_CAPTURE) ? r.captured : int(EMPTY));
+        return;
+    }
     if (plain) {
         move_cell(to, from);
     } else {
@@ -87,13 +136,28 @@ void restore_from(const UndoEntry& r) {
     }
 }
 
-}  // namespace
+// The mover's king must not be left attacked: the test after the pieces
+// have moved and the sides changed.
+inline bool mover_king_attacked() {
+    const int king_sq = find_king(opponent);
+    return king_sq != NO_SQUARE && square_attacked(king_sq, side_to_move);
+}
 
-bool apply_move(MoveWord m) {
+// Leaves the position as it was before the move that has just been made.
+void unmake_refused() {
+    --game_ply;
+    --search_ply;
+    side_to_move = other(side_to_move);
+    opponent = other(opponent);
+    restore_from(undo_stack[game_ply]);
+}
+
+// Every move that is not ordinary, step by step.
+template <bool checked>
+[[gnu::noinline]] bool make_any_move(MoveWord m) {
     const int from = move_from(m);
     const int to = move_to(m);
     const int flags = move_flags(m);
-    if (!on_board(from) || !on_board(to) || game_ply >= UNDO_CAPACITY) return false;
 
     // 1. Castle pre-test and the rook's move
     if (flags & MOVE_CASTLE) {
@@ -129,17 +193,87 @@ bool apply_move(MoveWord m) {
     opponent = other(opponent);
 
     // 5. The mover's king must not be left attacked
-    const int king_sq = find_king(opponent);
-    if (king_sq != NO_SQUARE && square_attacked(king_sq, side_to_move)) {
-        --game_ply;
-        --search_ply;
-        side_to_move = other(side_to_move);
-        opponent = other(opponent);
-        restore_from(undo_stack[game_ply]);
+    if (checked && mover_king_attacked()) {
+        unmake_refused();
         return false;
     }
     hash_key = position_key();
     return true;
+}
+
+// apply_move, with the test of step 5 made only when `checked`: the caller
+// that leaves it out knows the move to be legal. An ordinary move takes the
+// same steps in one pass.
+template <bool checked>
+inline bool make_move(MoveWord m) {
+    const int from = move_from(m);
+    const int to = move_to(m);
+    const int flags = move_flags(m);
+    if (!on_board(from) || !on_board(to) || game_ply >= UNDO_CAPACITY) return false;
+    const BoardCell mover = board[from], taken = board[to];
+    if (!ordinary_move(from, to, flags, mover, taken)) return make_any_move<checked>(m);
+
+    const int us = side_to_move, them = opponent;
+    const int rights = castle_rights, ep = ep_square, fifty = fifty_clock;
+    const uint64_t key = board_key;
+    const uint64_t white_sum = weight_sums[WHITE], black_sum = weight_sums[BLACK];
+    undo_stack[game_ply++] = {m, taken.kind, rights, ep, fifty, hash_key};
+    ++search_ply;
+
+    const int new_ep = (flags & MOVE_DOUBLE_PUSH) ? (us == WHITE ? to - 8 : to + 8) : int(NO_SQUARE);
+    const int new_rights = rights & CASTLE_KEEP_MASK[from] & CASTLE_KEEP_MASK[to];
+    ep_square = new_ep;
+    castle_rights = new_rights;
+    fifty_clock = (flags & (MOVE_CAPTURE | MOVE_PAWN)) ? 0 : fifty + 1;
+
+    const CellTerms& left = cell_terms[cell_index(us, mover.kind, from)];
+    const CellTerms& reached = cell_terms[cell_index(us, mover.kind, to)];
+    const CellTerms& gone = cell_terms[cell_index(taken.color, taken.kind, to)];
+    const uint64_t new_key = key ^ left.key ^ reached.key ^ gone.key;
+    board_key = new_key;
+    const uint64_t moved = reached.weight - left.weight;
+    weight_sums[WHITE] = us == WHITE ? white_sum + moved : white_sum - gone.weight;
+    weight_sums[BLACK] = us == WHITE ? black_sum - gone.weight : black_sum + moved;
+    const uint64_t from_bit = uint64_t(1) << from, to_bit = uint64_t(1) << to;
+    color_squares[us] ^= from_bit | to_bit;
+    kind_squares[mover.kind & 7] ^= from_bit | to_bit;
+    if (flags & MOVE_CAPTURE) {
+        color_squares[them] ^= to_bit;
+        kind_squares[taken.kind & 7] ^= to_bit;
+        --piece_counts[them][taken.kind & 7];
+        color_squares[NO_COLOR] ^= from_bit;
+        kind_squares[EMPTY] ^= from_bit;
+        ++piece_counts[NO_COLOR][EMPTY];
+    } else {
+        color_squares[NO_COLOR] ^= from_bit | to_bit;
+        kind_squares[EMPTY] ^= from_bit | to_bit;
+    }
+    detail::board_cells[to] = mover;
+    detail::board_cells[from] = EMPTY_CELL;
+    side_to_move = them;
+    opponent = us;
+
+    if (checked && mover_king_attacked()) {
+        unmake_refused();
+        return false;
+    }
+    hash_key = new_key ^ zobrist.castle[new_rights & 15] ^ zobrist.en_passant[new_ep] ^ (them == BLACK ? zobrist.side : 0);
+    return true;
+}
+
+}  // namespace
+
+bool apply_move(MoveWord m) { return make_move<true>(m); }
+
+bool apply_generated_move(const LegalityTest& t, MoveWord m) {
+    // What is_legal answers without an attack test: neither the king nor a
+    // piece on one of its lines to a slider moves, out of check, and no
+    // pawn leaves by en passant.
+    const int flags = move_flags(m);
+    const uint64_t from_bit = uint64_t(1) << (move_from(m) & 63);
+    const bool settled = !t.in_check && !(flags & (MOVE_CASTLE | MOVE_EN_PASSANT)) && !(t.exposing & from_bit) &&
+                         board[move_from(m) & 63].kind != KING;
+    return settled ? make_move<false>(m) : make_move<true>(m);
 }
 
 uint64_t key_after(MoveWord m) {

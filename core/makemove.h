@@ -34,6 +34,14 @@ struct LegalityTest {
 };
 LegalityTest legality_test();
 bool is_legal(const LegalityTest& t, MoveWord m);
+// apply_move for a move generated in the position that `t` was set up for:
+// the same answer and the same position, with the attack test left out
+// where is_legal needs none. The test of a side without exactly one king
+// (making_test) sends every move through apply_move.
+bool apply_generated_move(const LegalityTest& t, MoveWord m);
+inline LegalityTest making_test() {
+    return piece_counts[side_to_move][KING] == 1 ? legality_test() : LegalityTest{NO_SQUARE, true, 0};
+}
 // True when m is one of the generated moves of the position (root list,
 // ply 0) and legal there; moves from outside the engine (a book file) pass
 // this before they are made.

@@ -134,7 +134,8 @@ int alpha_beta(int depth, int alpha, int beta) {
         }
     }
 
-    // 5. The moves
+    // 5. The moves, made with the pins of the position at hand
+    const LegalityTest legality = making_test();
     bool legal_found = false;
     int selected = -1;  // an entry already selected ahead of its turn
     if (depth == 1 && start < ply_list_end[p]) {
@@ -156,7 +157,7 @@ int alpha_beta(int depth, int alpha, int beta) {
             tt_prefetch(key_after(move_stack[i + 1].move));
             selected = i + 1;
         }
-        if (!apply_move(m)) continue;
+        if (!apply_generated_move(legality, m)) continue;
         const int v = -alpha_beta(depth - 1, -beta, -alpha);
         retract_move();
         if (v >= beta) return beta;
@@ -187,9 +188,11 @@ int capture_search(int alpha, int beta, int cap) {
     int a = alpha > e ? alpha : e;
 
     generate_captures();
+    if (ply_list_start[p] == ply_list_end[p]) return a;
+    const LegalityTest legality = making_test();
     for (int i = ply_list_start[p]; i < ply_list_end[p]; ++i) {
         select_move(i, ply_list_end[p]);
-        if (!apply_move(move_stack[i].move)) continue;
+        if (!apply_generated_move(legality, move_stack[i].move)) continue;
         if (search_ply > max_qdepth) max_qdepth = search_ply;
         const int v = -capture_search(-beta, -a, cap - 1);
         retract_move();
