@@ -124,4 +124,59 @@ TEST(Perft, LegalityTestAgreesWithMakingTheMove) {
     frontends::new_game();
 }
 
+// perft(1) counts the legal moves of a side out of check without listing
+// them. Along random games from positions rich in pins, en passant, castle
+// rights and promotions, and from edited boards (pawns on their first or
+// last rank, an en-passant square without the pawn that passed, rights
+// without the rook), the count must be the number of generated moves that
+// apply_move accepts.
+TEST(Perft, CountOfTheLastPlyAgreesWithMakingEveryMove) {
+    const char* fens[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+        "8/8/8/K2pP2q/8/8/8/7k w - d6 0 2",        // en passant would uncover the king
+        "8/8/8/8/k2Pp2Q/8/8/7K b - d3 0 2",        // the same for Black
+        "4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1",       // a pinned bishop
+        "4k3/4r3/8/8/8/8/4P3/4K3 w - - 0 1",       // a pawn pinned along its file
+        "4k3/8/8/8/8/8/1p1P4/b1K5 w - - 0 1",      // a pawn pinned on a diagonal
+        "1r2k3/P7/8/8/8/8/8/K7 w - - 0 1",         // promotions by push and capture
+        "k7/8/8/8/8/8/p6P/1R5K b - - 0 1",         // Black's
+        "r1n1k2r/1P6/8/8/8/8/6p1/R3K1NR w KQkq - 0 1",
+        "P3k3/8/8/8/8/8/8/p3K2p w - - 0 1",        // pawns on their own last rank
+        "4k3/8/8/8/8/8/8/P3K1p1 b - - 0 1",        // a white pawn on the first rank
+        "4k3/8/8/3pP3/8/8/8/4K3 w - e6 0 1",       // an en-passant square beside the wrong pawn
+        "4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1",        // castle rights without rooks
+        "3qk3/8/8/8/8/8/3PPP2/1N1QKB2 w - - 0 1",  // a king hemmed in
+    };
+    uint32_t seed = 4242;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    int positions = 0;
+    for (const char* fen : fens) {
+        for (int game = 0; game < 12; ++game) {
+            ASSERT_EQ(notation::parse_fen(fen), 1) << fen;
+            for (int ply = 0; ply < 50; ++ply) {
+                generate_root_moves();
+                std::vector<MoveWord> legal;
+                for (int i = ply_list_start[0]; i < ply_list_end[0]; ++i)
+                    if (try_move(move_stack[i].move)) legal.push_back(move_stack[i].move);
+                search_ply = 0;
+                const uint64_t key = hash_key;
+                ASSERT_EQ(perft(1), legal.size()) << fen << " game " << game << " ply " << ply;
+                ASSERT_EQ(hash_key, key);
+                ++positions;
+                if (legal.empty()) break;
+                ASSERT_TRUE(play_move(legal[next() % legal.size()]));
+            }
+        }
+    }
+    EXPECT_GT(positions, 5000);
+    frontends::new_game();
+}
+
 }  // namespace
