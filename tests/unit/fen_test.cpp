@@ -266,6 +266,7 @@ TEST_F(FenFiles, FailedLoadsKeepTheGame) {
     using frontends::LoadResult;
     const Case cases[] = {
         {"no-such.fen", nullptr, LoadResult::CANNOT_READ, Unplayable::NONE},
+        {".", nullptr, LoadResult::CANNOT_READ, Unplayable::NONE},  // a folder opens, but cannot be read
         {"words.fen", "this is not a fen\n", LoadResult::UNREADABLE, Unplayable::NONE},
         {"empty.fen", "", LoadResult::UNREADABLE, Unplayable::NONE},
         {"nine.fen", "9/8/8/8/8/8/8/8 w - - 0 1\n", LoadResult::UNREADABLE, Unplayable::NONE},
