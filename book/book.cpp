@@ -123,7 +123,7 @@ BookRead book_read(const char* name) {
 bool book_load(const char* name) {
     switch (book_read(name)) {
         case BookRead::LOADED: std::printf("Opening book %s loaded!\n", name); return true;
-        case BookRead::CANNOT_OPEN: std::printf("Book file %s not found.\n", name); return false;
+        case BookRead::CANNOT_OPEN: std::printf("Book file %s is missing: playing without a book.\n", name); return false;
         case BookRead::WRONG_VERSION:
             std::printf("Cannot read book file %s. The format is not supported by this version of Sorrelgrange.\n",
                         name);

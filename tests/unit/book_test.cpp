@@ -188,14 +188,14 @@ TEST_F(Book, UnfilledEntryIsNoRecord) {
 TEST_F(Book, MissingAndEmptyNamesGiveAnEmptyBook) {
     const std::string missing = path("missing.srg");
     EXPECT_EQ(open_book(missing), 0);
-    EXPECT_EQ(printed_, allocation_lines(1, "0.00") + "Book file " + missing + " not found.\n");
+    EXPECT_EQ(printed_, allocation_lines(1, "0.00") + "Book file " + missing + " is missing: playing without a book.\n");
     EXPECT_EQ(pick(), 0u);
     testing::internal::CaptureStdout();
     book::book_free();
     testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(open_book(""), 0);
-    EXPECT_EQ(printed_, allocation_lines(1, "0.00") + "Book file  not found.\n");
+    EXPECT_EQ(printed_, allocation_lines(1, "0.00") + "Book file  is missing: playing without a book.\n");
     EXPECT_EQ(pick(), 0u);
 }
 
