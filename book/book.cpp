@@ -120,10 +120,14 @@ BookRead book_read(const char* name) {
     return BookRead::LOADED;
 }
 
-bool book_load(const char* name) {
-    switch (book_read(name)) {
+bool book_load(const char* name) { return book_load(name, name); }
+
+bool book_load(const char* path, const char* name) {
+    switch (book_read(path)) {
         case BookRead::LOADED: std::printf("Opening book %s loaded!\n", name); return true;
-        case BookRead::CANNOT_OPEN: std::printf("Book file %s is missing: playing without a book.\n", name); return false;
+        case BookRead::CANNOT_OPEN:
+            std::printf("Book file %s is missing: playing without a book.\n", name);
+            return false;
         case BookRead::WRONG_VERSION:
             std::printf("Cannot read book file %s. The format is not supported by this version of Sorrelgrange.\n",
                         name);

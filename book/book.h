@@ -39,6 +39,8 @@ bool book_allocate(const char* name);
 BookRead book_read(const char* name);
 // book_read with the start-up's messages; true when loaded.
 bool book_load(const char* name);
+// The same for the book file at `path`, the messages naming it `name`.
+bool book_load(const char* path, const char* name);
 // Another book in place of the current one, sized and read afresh, printing
 // nothing; anything but LOADED leaves an empty book (NO_TABLE: no memory for
 // it).

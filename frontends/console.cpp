@@ -162,11 +162,12 @@ void user_move(std::string word, int& computer_side) {
 void start_up() {
     std::printf("\nSORRELGRANGE\n------------\nVersion %s\n%s Build\n\nType help for commands\n\n", VERSION,
                 BUILD_DATE);
-    load_settings(SETTINGS_FILE_NAME);
+    load_found_settings();
     std::atexit(free_table);
     std::atexit(book::book_free);
     if (!allocate_table()) std::exit(1);
-    if (!allocate_book(book_file_name)) std::exit(1);
+    const std::string book_path = find_book(book_file_name);
+    if (!allocate_book(book_path.c_str())) std::exit(1);
     side_to_move = WHITE;
     opponent = BLACK;
     ep_square = NO_SQUARE;
@@ -174,7 +175,7 @@ void start_up() {
     build_ray_tables();
     init_zobrist_keys();
     new_game();
-    book::book_load(book_file_name);
+    book::book_load(book_path.c_str(), book_file_name);
     book_random.seed_with(uint32_t(util::clock_ms()));
 }
 

@@ -1,5 +1,9 @@
 #include "frontends/settings.h"
 
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -13,6 +17,7 @@
 namespace frontends {
 
 char book_file_name[BOOK_FILE_NAME_SIZE] = "iccf10k.srg";
+std::string settings_folder;
 
 namespace {
 
@@ -68,13 +73,16 @@ bool apply_setting(std::string_view key, std::string_view value, bool use_defaul
     return true;
 }
 
-void load_settings(const char* file_name) {
+namespace {
+
+// Reads the open settings file `f` (nullptr: there is none), printing the
+// start-up line with `shown_name`.
+void read_settings(std::FILE* f, const char* shown_name) {
     bool found[2] = {false, false};
-    std::FILE* f = std::fopen(file_name, "r");
     if (f == nullptr) {
-        std::printf("No %s file found - setting INI keys to default values.\n", file_name);
+        std::printf("No %s file found - setting INI keys to default values.\n", shown_name);
     } else {
-        std::printf("%s found. Loading engine attributes.\n", file_name);
+        std::printf("%s found. Loading engine attributes.\n", shown_name);
         std::string key, value;
         int c;
         while ((c = std::getc(f)) != EOF) {
@@ -89,6 +97,73 @@ void load_settings(const char* file_name) {
     }
     for (int k = 0; k < 2; ++k)
         if (!found[k]) apply_setting(KEYS[k], "", true);
+}
+
+std::string user_folder() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config != nullptr && config[0] == '/') return std::string(config) + "/sorrelgrange";
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] != '\0') return std::string(home) + "/.config/sorrelgrange";
+    return "";
+}
+
+// The installation's data folder, from the path of the running executable
+// (links resolved, so a link on the PATH leads to the real installation).
+std::string installation_folder() {
+    if (const char* chosen = std::getenv(DATA_DIR_VARIABLE)) return chosen;
+    char exe[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return "";
+    // The executable's folder and, above it, its parent.
+    const std::string path(exe, size_t(n));
+    const std::string dir = path.substr(0, path.rfind('/'));
+    const size_t up = dir.rfind('/');
+    const std::string parent = up == std::string::npos ? "" : dir.substr(0, up);
+    const std::string base = dir.substr(up + 1);
+    if (base == "bin") return parent + "/share/sorrelgrange";
+    if (base == "games") return parent + "/share/games/sorrelgrange";
+    return dir + "/data";
+}
+
+// The folders after the working one, in the order they are asked.
+void later_places(std::string (&places)[2]) {
+    places[0] = user_folder();
+    places[1] = installation_folder();
+}
+
+bool is_regular_file(const std::string& path) {
+    struct stat s;
+    return ::stat(path.c_str(), &s) == 0 && S_ISREG(s.st_mode);
+}
+
+}  // namespace
+
+void load_settings(const char* file_name) { read_settings(std::fopen(file_name, "r"), file_name); }
+
+void load_found_settings() {
+    settings_folder.clear();
+    // The working folder's file is opened by its bare name, as it always was.
+    std::FILE* f = std::fopen(SETTINGS_FILE_NAME, "r");
+    std::string places[2];
+    if (f == nullptr) later_places(places);
+    for (const std::string& place : places) {
+        if (f != nullptr || place.empty()) continue;
+        f = std::fopen((place + "/" + SETTINGS_FILE_NAME).c_str(), "r");
+        if (f != nullptr) settings_folder = place;
+    }
+    read_settings(f, SETTINGS_FILE_NAME);
+}
+
+std::string find_book(const char* name) {
+    if (name[0] == '\0' || std::strchr(name, '/') != nullptr) return name;
+    if (!settings_folder.empty() && is_regular_file(settings_folder + "/" + name)) return settings_folder + "/" + name;
+    if (is_regular_file(name)) return name;
+    std::string places[2];
+    later_places(places);
+    for (const std::string& place : places) {
+        if (!place.empty() && is_regular_file(place + "/" + name)) return place + "/" + name;
+    }
+    return name;
 }
 
 }  // namespace frontends

@@ -1,7 +1,22 @@
 // The settings file: every "#" starts a setting, the next two words are its
 // key and value; everything else is commentary.
+//
+// Where the engine finds its files, so that an installed engine started by a
+// GUI in a folder of its own choosing still has its settings and book:
+//   1. the working folder;
+//   2. the user's folder, $XDG_CONFIG_HOME/sorrelgrange (an absolute
+//      $XDG_CONFIG_HOME only), else ~/.config/sorrelgrange;
+//   3. the data folder of the installation the executable belongs to, found
+//      from the executable's own path: ../share/sorrelgrange beside bin/,
+//      ../share/games/sorrelgrange beside games/, and data/ beside it
+//      anywhere else (a build folder). $SORRELGRANGE_DATA_DIR, when set,
+//      names this folder instead (empty: none).
+// The settings file is the first of these that holds one. A book name
+// without a folder is looked for beside the settings file that named it,
+// then in the same places; a name with a folder is used as it is written.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace frontends {
@@ -10,10 +25,21 @@ constexpr int DEFAULT_TT_MEGABYTES = 4;
 constexpr const char* DEFAULT_BOOK_FILE_NAME = "iccf10k.srg";
 constexpr int BOOK_FILE_NAME_SIZE = 64;
 constexpr const char* SETTINGS_FILE_NAME = "sorrelgrange_5_00.ini";
+constexpr const char* DATA_DIR_VARIABLE = "SORRELGRANGE_DATA_DIR";
 
 extern char book_file_name[BOOK_FILE_NAME_SIZE];
+// The folder of the settings file that load_found_settings read, when it was
+// not the working folder's; empty otherwise.
+extern std::string settings_folder;
 
+// Reads the settings file `file_name`; the line printed names it as given.
 void load_settings(const char* file_name);
+// Reads the first settings file of the places above; the line printed names
+// it SETTINGS_FILE_NAME wherever it was found.
+void load_found_settings();
+// The file to open for the book `name`: the first of the places above that
+// holds it as a regular file, else `name` itself (read as it is written).
+std::string find_book(const char* name);
 // Returns false when a value was refused (a book name of 64 characters or more
 // or a table size that does not fit an int); the setting is then left alone.
 bool apply_setting(std::string_view key, std::string_view value, bool use_default);

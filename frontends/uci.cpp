@@ -397,7 +397,7 @@ void set_option(util::TextCursor& in) {
         else
             send("info string OwnBook must be true or false, not \"%s\"", value.c_str());
     } else if (same_word(name, "BookFile")) {
-        switch (book::book_replace(value.c_str())) {
+        switch (book::book_replace(find_book(value.c_str()).c_str())) {
             case book::BookRead::LOADED: break;
             case book::BookRead::CANNOT_OPEN:
                 send("info string book file \"%s\" cannot be opened: no book", value.c_str());

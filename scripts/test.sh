@@ -23,8 +23,10 @@ run_suite "$root/build-test" "" -DCMAKE_BUILD_TYPE=Release
 # The matches under xboard play on the clock, which an instrumented engine
 # several times slower would lose for reasons of its own; they run in the
 # Release suite only (the CECP matches and the UCI match through polyglot).
+# The Debian package is built from the Release build only (install_deb,
+# which also plays one such match).
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
-run_suite "$root/build-sanitize" "script/(xboard_match|uci_match)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORRELGRANGE_SANITIZE=ON
+run_suite "$root/build-sanitize" "script/(xboard_match|uci_match|install_deb)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORRELGRANGE_SANITIZE=ON
 
 if [[ "${FUZZ_SECONDS:-60}" != 0 ]]; then
   if [[ -f "$root/scripts/fuzz.sh" ]]; then
