@@ -4,7 +4,8 @@
 # limits) stops the search at once; the computer plays the best move found
 # so far, without the statistics of a finished search, and the typed line
 # ("d") is then handled at the prompt. An empty line stops the next search
-# and does nothing more. Through the real executable.
+# and does nothing more. A search that ends by itself reports as in a pipe.
+# Through the real executable.
 #
 # usage: console_move_now.sh BUILD_DIR
 set -euo pipefail
@@ -83,6 +84,15 @@ rest = text[after:]
 if rest.replace(b"\r", b"").replace(b"\n", b"") != b"Sorrelgrange> ":
     fail("an empty line did more than stop the search: %r" % rest)
 print("an empty line stopped the search and did nothing more")
+
+# 3. A search that ends by itself at a terminal reports and plays as in a
+#    pipe: the statistics of a finished search, then the move.
+start = len(text)
+os.write(fd, b"sd 3\ron\r")
+if not read_until(rb"Execution time: .*Computer's move: [a-h][1-8][a-h][1-8]", 30, start):
+    fail("a search that ended by itself did not report and move")
+print("a search that ended by itself reported and moved")
+after = len(text)
 
 os.write(fd, b"exit\r")
 if not read_until(rb"Transposition table memory freed\.", 10, after):
