@@ -101,13 +101,18 @@ grep -qE '(^|> )Choosing move [0-9]+ from [0-9]+ possible moves in book\.$' <<<"
 echo "ok: the unpacked engine, from an empty folder, reads its settings and its book of $records records"
 
 # ---- installed and purged ----------------------------------------------------------
-# dpkg with a database and a root of its own (the machine's are not touched);
-# the libraries the package depends on are not in that database.
+# dpkg with a database and a root of its own (the machine's are not touched:
+# the maintainer script works in $DPKG_ROOT); the libraries the package
+# depends on are not in that database.
 mkdir -p "$work/admin/updates" "$work/admin/info" "$work/instroot"
 : >"$work/admin/status"
 dpkg_private() { dpkg --admindir="$work/admin" --instdir="$work/instroot" --log=/dev/null --force-script-chrootless "$@"; }
 dpkg_private --force-depends -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; die "dpkg -i failed"; }
 [[ -x "$work/instroot/usr/games/sorrelgrange" ]] || die "dpkg -i installed no /usr/games/sorrelgrange"
+# The plugin file is dated from the installation (xboard takes only plugin
+# files newer than its saved settings for new engines).
+eng=$work/instroot/usr/share/games/plugins/xboard/sorrelgrange.eng
+[[ $(stat -c %Y "$eng") -ge $(stat -c %Y "$deb") ]] || die "the plugin file keeps its build time after installation"
 dpkg_private --purge sorrelgrange >>"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; die "dpkg --purge failed"; }
 left=$(cd "$work/instroot" && find . -mindepth 1)
 [[ -z $left ]] || die "purging the package left: $left"
