@@ -65,6 +65,14 @@ out=$(cd "$work/empty" && echo exit | env -i PATH="$work/linkbin:/usr/bin:/bin" 
 grep -qx "Opening book iccf10k.srg loaded!" <<<"$out" || fail "the engine started through a link on the PATH lost its book"
 echo "ok: a link on the PATH leads to the installation"
 
+# UCI's BookFile looks a bare name up the same way (GUIs send the default
+# back from folders of their own).
+out=$(cd "$work/empty" && printf 'uci\nsetoption name BookFile value iccf10k.srg\nposition startpos\ngo depth 1\n' |
+  env -i HOME="$work/home" timeout 60 "$engine")
+grep -q 'cannot be opened' <<<"$out" && fail "BookFile iccf10k.srg from an empty folder: $out"
+grep -qE '^info string book move [0-9]+ of [0-9]+ for this position$' <<<"$out" || fail "BookFile: no book move: $out"
+echo "ok: UCI's BookFile finds a bare name in the installation"
+
 # The user's folder wins over the installation's.
 user=$work/home/.config/sorrelgrange
 mkdir -p "$user"
