@@ -148,7 +148,9 @@ void load_found_settings() {
     if (f == nullptr) later_places(places);
     for (const std::string& place : places) {
         if (f != nullptr || place.empty()) continue;
-        f = std::fopen((place + "/" + SETTINGS_FILE_NAME).c_str(), "r");
+        // (a folder or a FIFO of that name there is no settings file)
+        const std::string path = place + "/" + SETTINGS_FILE_NAME;
+        if (is_regular_file(path)) f = std::fopen(path.c_str(), "r");
         if (f != nullptr) settings_folder = place;
     }
     read_settings(f, SETTINGS_FILE_NAME);

@@ -73,6 +73,11 @@ grep -q 'cannot be opened' <<<"$out" && fail "BookFile iccf10k.srg from an empty
 grep -qE '^info string book move [0-9]+ of [0-9]+ for this position$' <<<"$out" || fail "BookFile: no book move: $out"
 echo "ok: UCI's BookFile finds a bare name in the installation"
 
+# A folder of the settings file's name in the user's folder is no settings file.
+mkdir -p "$work/home/.config/sorrelgrange/sorrelgrange_5_00.ini"
+expect "a folder named as the settings file is passed over" 32 iccf10k.srg "$default_records" "$(run "$work/empty")"
+rmdir "$work/home/.config/sorrelgrange/sorrelgrange_5_00.ini"
+
 # The user's folder wins over the installation's.
 user=$work/home/.config/sorrelgrange
 mkdir -p "$user"
