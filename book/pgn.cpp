@@ -169,9 +169,8 @@ MoveResult take_move(std::string& token, PgnInput& in, BookOutput& out) {
     if (const SanError error = san_to_coordinate(token, coordinate); error != SanError::NONE)
         std::printf("%s\n", san_error_text(error));
     if (coordinate[0] == '\0' || !game_has_room()) return MoveResult::GAME_OVER;
-    const int i = match_coordinate_move(coordinate);
-    if (i == NOT_FOUND) return MoveResult::GAME_OVER;
-    const MoveWord m = move_stack[i].move;
+    const MoveWord m = generated_move_of(coordinate);
+    if (m == 0) return MoveResult::GAME_OVER;
     const uint64_t key = hash_key;
     if (!play_move(m)) return MoveResult::GAME_OVER;
     put_record(out, key, m);

@@ -208,6 +208,63 @@ void generate_moves() {
     end_list();
 }
 
+MoveWord generated_move(int from, int to, int promotion) {
+    if (!on_board(from) || !on_board(to)) return 0;
+    const int us = side_to_move, them = other(us);
+    const BoardCell piece = board[from];
+    // The entry add_move writes for a pawn's move, a promotion by kind.
+    auto pawn_entry = [&](int flags) {
+        const bool promotes = (to > 55 && us == WHITE) || (to < 8 && us == BLACK);
+        return promotes ? make_move_word(from, to, promotion, flags | MOVE_PROMOTION) : make_move_word(from, to, 0, flags);
+    };
+    if (piece.color == us && piece.kind == PAWN) {
+        // generate_pawn_moves: captures, the push, the double push ...
+        if (movable_pawns() >> from & 1) {
+            const int forward = us == WHITE ? 8 : -8;
+            if (file_of(from) > 0 && to == from + forward - 1 && board[to].color == them)
+                return pawn_entry(MOVE_CAPTURE | MOVE_PAWN);
+            if (file_of(from) < 7 && to == from + forward + 1 && board[to].color == them)
+                return pawn_entry(MOVE_CAPTURE | MOVE_PAWN);
+            if (board[from + forward].color == NO_COLOR) {
+                if (to == from + forward) return pawn_entry(MOVE_PAWN);
+                const bool home = us == WHITE ? (from >= 8 && from <= 15) : (from >= 48 && from <= 55);
+                if (home && to == from + 2 * forward && board[to].color == NO_COLOR)
+                    return make_move_word(from, to, 0, MOVE_DOUBLE_PUSH | MOVE_PAWN);
+            }
+        }
+        // ... and en passant, as add_en_passant offers it.
+        const int e = ep_square;
+        const bool white = us == WHITE;
+        if (to == e && (white ? e >= 40 && e <= 47 : e >= 16 && e <= 23) && cell_empty(e)) {
+            const BoardCell passed = board[white ? e - 8 : e + 8];
+            const int left = white ? e - 9 : e + 7, right = white ? e - 7 : e + 9;
+            if (passed.kind == PAWN && passed.color == them &&
+                ((file_of(e) > 0 && from == left) || (file_of(e) < 7 && from == right)))
+                return make_move_word(from, to, 0, MOVE_CAPTURE | MOVE_EN_PASSANT | MOVE_PAWN);
+        }
+        return 0;
+    }
+    if (piece.color == us && piece.kind != EMPTY) {
+        // add_piece_rays: outwards along each ray to the first piece.
+        const auto& rays = ray_table[piece.kind - KNIGHT][from];
+        for (int d = 0; d < RAY_DIRECTIONS[piece.kind]; ++d) {
+            for (int8_t t : rays[d]) {
+                if (t == OFF_BOARD || board[t].color == us) break;
+                if (t == to) return make_move_word(from, to, 0, board[t].color == them ? MOVE_CAPTURE : 0);
+                if (board[t].color == them) break;
+            }
+        }
+    }
+    // Castles come last, listed on the rights alone.
+    struct Castle {
+        int right, from, to;
+    };
+    constexpr Castle CASTLES[2][2] = {{{CASTLE_WK, 4, 6}, {CASTLE_WQ, 4, 2}}, {{CASTLE_BK, 60, 62}, {CASTLE_BQ, 60, 58}}};
+    for (const Castle& c : CASTLES[us])
+        if ((castle_rights & c.right) && from == c.from && to == c.to) return make_move_word(from, to, 0, MOVE_CASTLE);
+    return 0;
+}
+
 void generate_captures() {
     begin_list();
     for (uint64_t pawns = capturing_pawns(); pawns; pawns &= pawns - 1) add_pawn_captures(__builtin_ctzll(pawns));

@@ -39,6 +39,12 @@ void generate_piece_moves();
 void generate_moves();
 void generate_captures();
 
+// The first entry from `from` to `to` that generate_moves would list in
+// the position, without listing anything; a promotion to `promotion` (its
+// four entries stand knight, bishop, rook, queen). 0 when no entry goes
+// from `from` to `to` (squares off the board included).
+MoveWord generated_move(int from, int to, int promotion);
+
 // The root list (ply 0) as a range.
 inline int root_list_size() { return ply_list_end[0] - ply_list_start[0]; }
 

@@ -29,7 +29,7 @@ std::array<UndoEntry, UNDO_CAPACITY> undo_stack;
 int search_ply = 0;
 
 namespace {
-constexpr std::array<int, 8> BACK_RANK = {ROOK, KNIGHT, BISHOP, QUEEN, KING, BISHOP, KNIGHT, ROOK};
+constexpr std::array<int8_t, 8> BACK_RANK = {ROOK, KNIGHT, BISHOP, QUEEN, KING, BISHOP, KNIGHT, ROOK};
 }
 
 char piece_char(BoardCell cell) {
@@ -39,13 +39,18 @@ char piece_char(BoardCell cell) {
 }
 
 void setup_initial_position() {
-    for (int f = 0; f < 8; ++f) {
-        put_cell(f, {int8_t(BACK_RANK[f]), WHITE});
-        put_cell(8 + f, {PAWN, WHITE});
-        for (int r = 2; r <= 5; ++r) put_cell(r * 8 + f, EMPTY_CELL);
-        put_cell(48 + f, {PAWN, BLACK});
-        put_cell(56 + f, {int8_t(BACK_RANK[f]), BLACK});
-    }
+    static constexpr std::array<BoardCell, 64> INITIAL = [] {
+        std::array<BoardCell, 64> cells{};
+        cells.fill(EMPTY_CELL);
+        for (int f = 0; f < 8; ++f) {
+            cells[f] = {int8_t(BACK_RANK[f]), WHITE};
+            cells[8 + f] = {PAWN, WHITE};
+            cells[48 + f] = {PAWN, BLACK};
+            cells[56 + f] = {int8_t(BACK_RANK[f]), BLACK};
+        }
+        return cells;
+    }();
+    put_board(INITIAL);
 }
 
 void set_cell_weights(const CellWeights& weights) {
@@ -56,7 +61,30 @@ void set_cell_weights(const CellWeights& weights) {
 }
 
 void put_board(const std::array<BoardCell, 64>& cells) {
-    for (int sq = 0; sq < 64; ++sq) put_cell(sq, cells[sq]);
+    // What put_cell on every square leaves, added up afresh in one pass:
+    // the sets, counts, key and sums always agree with the board, so the
+    // sum over the new cells is what the updates would come to.
+    std::array<uint64_t, 3> colors{};
+    std::array<uint64_t, 8> kinds{};
+    std::array<std::array<int, 8>, 3> counts{};
+    std::array<uint64_t, 3> sums{};
+    uint64_t key = 0;
+    for (int sq = 0; sq < 64; ++sq) {
+        const BoardCell cell = cells[sq];
+        const uint64_t bit = uint64_t(1) << sq;
+        colors[cell.color] |= bit;
+        kinds[cell.kind & 7] |= bit;
+        ++counts[cell.color][cell.kind & 7];
+        const CellTerms& t = cell_terms[cell_index(cell.color, cell.kind, sq)];
+        key ^= t.key;
+        sums[cell.color] += t.weight;
+    }
+    detail::board_cells = cells;
+    color_squares = colors;
+    kind_squares = kinds;
+    piece_counts = counts;
+    board_key = key;
+    weight_sums = sums;
 }
 
 void clear_board() {

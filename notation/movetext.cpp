@@ -65,6 +65,18 @@ int match_coordinate_move(std::string_view text) {
     return NOT_FOUND;
 }
 
+MoveWord generated_move_of(std::string_view text) {
+    int promotion = QUEEN;
+    switch (char_at(text, 4)) {
+        case 'n': promotion = KNIGHT; break;
+        case 'b': promotion = BISHOP; break;
+        case 'r': promotion = ROOK; break;
+        default: break;
+    }
+    return generated_move(square_from_text(char_at(text, 0), char_at(text, 1)),
+                          square_from_text(char_at(text, 2), char_at(text, 3)), promotion);
+}
+
 MoveWord find_coordinate_move(std::string_view text) {
     const int i = match_coordinate_move(text);
     if (i == NOT_FOUND) return 0;

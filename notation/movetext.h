@@ -21,6 +21,9 @@ bool looks_like_coordinate(std::string_view text);
 // so the caller decides what the text is: the console passes the word, the
 // xboard handler the whole line.
 int match_coordinate_move(std::string_view text);
+// The move word of the entry match_coordinate_move finds, or 0, found
+// without generating the root list (core::generated_move).
+core::MoveWord generated_move_of(std::string_view text);
 // The legal move the text names, or 0; the position is left as it was.
 core::MoveWord find_coordinate_move(std::string_view text);
 

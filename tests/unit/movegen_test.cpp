@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "core/hash.h"
+#include "core/makemove.h"
 #include "core/movegen.h"
 #include "core/position.h"
 #include "frontends/game.h"
+#include "notation/fen.h"
+#include "notation/movetext.h"
 #include "search/search.h"
 #include "support.h"
 
@@ -209,6 +212,66 @@ TEST(GenerateMoves, RegenerationGivesIdenticalLists) {
         EXPECT_EQ(move_stack[i].order_score, copy[i].order_score) << i;
     }
     EXPECT_EQ(end, 48);
+    frontends::new_game();
+}
+
+// generated_move_of finds, without listing the moves, the entry that
+// match_coordinate_move finds in the root list, for every pair of squares
+// (and each promotion letter where a pawn could promote), along random
+// games from positions with castles, en passant and promotions and from
+// edited boards: castle rights without the king or rook, an en-passant
+// square beside the wrong pawn, pawns on their first or last rank, a rook
+// on e1 with the rights still set.
+TEST(GeneratedMove, SameEntryAsTheRootListLookup) {
+    const char* fens[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+        "8/8/8/K2pP2q/8/8/8/7k w - d6 0 2",
+        "1r2k3/P7/8/8/8/8/7p/K5R1 w - - 0 1",
+        "P3k3/8/8/8/8/8/8/p3K2p w - - 0 1",
+        "4k3/8/8/3pP3/8/8/8/4K3 w - e6 0 1",
+        "4k3/8/8/8/8/8/8/4R2K w KQkq - 0 1",
+        "r3k2r/8/8/8/8/8/8/4K3 b KQkq - 0 1",
+    };
+    const char letters[] = {'\0', 'n', 'b', 'r', 'q', 'x'};
+    uint32_t seed = 777;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    int compared = 0;
+    for (const char* fen : fens) {
+        for (int game = 0; game < 2; ++game) {
+            ASSERT_EQ(notation::parse_fen(fen), 1) << fen;
+            for (int ply = 0; ply < 8; ++ply) {
+                for (int from = 0; from < 64; ++from) {
+                    for (int to = 0; to < 64; ++to) {
+                        const bool may_promote = rank_of(to) == 0 || rank_of(to) == 7;
+                        for (const char letter : letters) {
+                            if (letter != '\0' && !may_promote) break;
+                            const char text[6] = {file_letter(from), rank_digit(from), file_letter(to),
+                                                  rank_digit(to), letter, '\0'};
+                            const int i = notation::match_coordinate_move(text);
+                            const MoveWord expected = i == notation::NOT_FOUND ? 0 : move_stack[i].move;
+                            ASSERT_EQ(notation::generated_move_of(text), expected) << fen << " ply " << ply << " " << text;
+                            ++compared;
+                        }
+                    }
+                }
+                generate_root_moves();
+                std::vector<MoveWord> legal;
+                for (int i = ply_list_start[0]; i < ply_list_end[0]; ++i)
+                    if (try_move(move_stack[i].move)) legal.push_back(move_stack[i].move);
+                if (legal.empty()) break;
+                ASSERT_TRUE(play_move(legal[next() % legal.size()]));
+            }
+        }
+    }
+    EXPECT_EQ(notation::generated_move_of("e2"), 0u);  // squares off the board
+    EXPECT_EQ(notation::generated_move_of("h8h9"), 0u);
+    EXPECT_GT(compared, 500000);
     frontends::new_game();
 }
 
