@@ -106,7 +106,9 @@ echo "ok: the unpacked engine, from an empty folder, reads its settings and its 
 # depends on are not in that database.
 mkdir -p "$work/admin/updates" "$work/admin/info" "$work/instroot"
 : >"$work/admin/status"
-dpkg_private() { dpkg --admindir="$work/admin" --instdir="$work/instroot" --log=/dev/null --force-script-chrootless "$@"; }
+forces=--force-script-chrootless
+[[ $(id -u) -eq 0 ]] || forces+=,not-root
+dpkg_private() { dpkg --admindir="$work/admin" --instdir="$work/instroot" --log=/dev/null "$forces" "$@"; }
 dpkg_private --force-depends -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; die "dpkg -i failed"; }
 [[ -x "$work/instroot/usr/games/sorrelgrange" ]] || die "dpkg -i installed no /usr/games/sorrelgrange"
 # The plugin file is dated from the installation (xboard takes only plugin
