@@ -14,7 +14,7 @@ work=$(mktemp -d /tmp/install_deb.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 die() { echo "install_deb: $*" >&2; exit 1; }
 source "$(dirname "$0")/../e2e/packages.sh"
-need_commands install_deb dpkg-deb=dpkg dpkg-shlibdeps=dpkg-dev groff=groff-base \
+need_commands install_deb dpkg-deb=dpkg dpkg-shlibdeps=dpkg-dev groff=groff-base lintian=lintian \
   xboard=xboard fairymax=fairymax xvfb-run=xvfb xauth=xauth
 [[ -s "$build/data/iccf10k.srg" ]] || die "no default book in $build/data (apt-get install pgn-extract)"
 
@@ -74,6 +74,12 @@ l /usr/share/man/man6/sorrelgrange-perft.6.gz -> sorrelgrange.6.gz
 EOF
 sort "$work/contents" -k2 | diff -u <(sort -k2 "$work/expected") - || die "the package's file list differs"
 echo "ok: file list"
+
+# Debian's checks: no error and no warning (what is left is informational:
+# the hardening flags of Debian's own builds, the .comment section).
+lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+  { cat "$work/lintian.log"; die "lintian reports errors or warnings"; }
+echo "ok: lintian: no error, no warning"
 
 # ---- unpacked ------------------------------------------------------------------
 root=$work/root
