@@ -22,7 +22,7 @@ int64_t uci_move_budget_ms(const UciClock& clock) {
         const int64_t even_share = clock.remaining_ms / clock.moves_to_go + clock.increment_ms;
         if (even_share < budget) budget = even_share;
     }
-    const int64_t ceiling = clock.remaining_ms - clock.overhead_ms;
+    const int64_t ceiling = (clock.remaining_ms - clock.overhead_ms) * SAFE_SHARE_NUMERATOR / SAFE_SHARE_DENOMINATOR;
     if (budget > ceiling) budget = ceiling;
     return budget < 1 ? 1 : budget;
 }

@@ -10,6 +10,14 @@
 namespace search {
 
 constexpr int CLOCK_SHARE_DIVISOR = 20;  // the rule's guess of the moves still to play
+// No budget on a clock spends more than this share of the time left after
+// the overhead, whatever the increment, the moves to go or a fixed time
+// say: a GUI adds the increment only once the move has arrived, so a budget
+// near the whole clock loses on time at the least lag. Three quarters keep
+// a quarter for the pipe and the GUI (250 ms of a second, 2.5 s of ten); a
+// twentieth of the time left without increment is always below it.
+constexpr int SAFE_SHARE_NUMERATOR = 3;
+constexpr int SAFE_SHARE_DENOMINATOR = 4;
 
 // The time for one move under xboard's "time" (centiseconds left) and the
 // increment of its "level" (seconds).
@@ -24,8 +32,8 @@ struct UciClock {
 };
 // The fixed time when given, otherwise the share of the rule, no more than
 // the time left over the moves to go (plus the increment) when they are
-// given; either capped at the time left minus the overhead, and at least
-// 1 ms.
+// given; either capped at the safe share (three quarters) of the time left
+// minus the overhead, and at least 1 ms.
 int64_t uci_move_budget_ms(const UciClock& clock);
 
 }  // namespace search

@@ -81,13 +81,17 @@ CASES = [
     ("startpos", "wtime 2000 btime 2000 winc 300 binc 0", 400),   # 100 + White's increment
     ("startpos moves e2e4", "wtime 2000 btime 2000 winc 0 binc 300", 400),
     ("startpos", "wtime 40000 btime 40000 movestogo 100", 400),   # 40000 / 100 < 40000 / 20
-    ("startpos", "wtime 330 btime 330 winc 5000", 300),           # capped at 330 - 30 overhead
-    ("startpos", "movetime 3000 wtime 330 btime 330", 300),       # the clock caps a fixed time too
+    ("startpos", "wtime 330 btime 330 winc 5000", 225),           # 3/4 of 330 - 30 overhead
+    ("startpos", "movetime 3000 wtime 330 btime 330", 225),       # the clock caps a fixed time too
+    ("startpos", "wtime 1000 btime 1000 winc 1000 binc 1000", 727),  # an increment as large as the clock
+    ("startpos", "wtime 500 btime 500 winc 1000 binc 1000", 352),    # or larger
+    ("startpos", "wtime 2000 btime 2000 movestogo 1", 100),       # one move to go: the twentieth holds
+    ("startpos", "wtime 1000 btime 1000 winc 2000 movestogo 1", 727),
     # A clock given for the other side only stands for the mover's
     ("startpos moves e2e4", "wtime 4000", 200),                   # White's time for Black: 4000 / 20
     ("startpos", "btime 2000 binc 300", 400),                     # Black's time and increment for White
     ("startpos moves e2e4", "wtime 2000 winc 0 binc 300", 400),   # with Black's own increment
-    ("startpos", "winc 500 binc 500", 470),                       # no time: the increment, less the overhead
+    ("startpos", "winc 500 binc 500", 352),                       # no time: 3/4 of the increment less the overhead
 ]
 for position, args, budget in CASES:
     send("ucinewgame")

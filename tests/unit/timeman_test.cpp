@@ -34,14 +34,24 @@ TEST(TimeRule, UciClock) {
         {{60000, 500, 40, 30}, 2000},
         {{60000, 0, 10, 30}, 3000},   // more than the rule's share: the share holds
         {{60000, 0, 1, 30}, 3000},
-        {{100, 1000, 0, 30}, 70},     // never more than the time left less the overhead
-        {{100, 1000, 0, 0}, 100},
+        // Never more than three quarters of the time left less the overhead,
+        // whatever the increment or the moves to go
+        {{100, 1000, 0, 30}, 52},
+        {{100, 1000, 0, 0}, 75},
+        {{1000, 1000, 0, 30}, 727},   // an increment as large as the clock
+        {{500, 1000, 0, 0}, 375},     // or larger
+        {{10000, 0, 1, 30}, 500},     // one move to go: the rule's share holds
+        {{1000, 5000, 1, 30}, 727},   // one move to go and a large increment
+        {{31, 0, 0, 30}, 1},
+        {{40, 5000, 0, 30}, 7},
+        {{5300, 0, 0, 5000}, 225},    // sudden death: the twentieth unless the overhead eats the clock
+        {{100000, 0, 0, 30}, 5000},
         {{20, 0, 0, 30}, 1},          // at least 1 ms
         {{-500, 0, 0, 30}, 1},
         {{0, 0, 0, 0}, 1},
         {{60000, 1000, 40, 30, 500}, 500},   // a fixed time beats the rule
         {{60000, 1000, 40, 30, 9000}, 9000}, // also when it is more
-        {{1000, 0, 0, 30, 5000}, 970},       // but not the clock
+        {{1000, 0, 0, 30, 5000}, 727},       // but not the safe share of the clock
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.clock.remaining_ms << " ms + " << c.clock.increment_ms << " ms, "
