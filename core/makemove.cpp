@@ -405,6 +405,16 @@ int repetition_count() {
     return result;
 }
 
+void shorten_history(int floor) {
+    constexpr int FIFTY_MOVE_PLIES = 100;
+    int keep = fifty_clock < FIFTY_MOVE_PLIES ? fifty_clock : FIFTY_MOVE_PLIES;
+    if (keep > game_ply - history_floor) keep = game_ply - history_floor;
+    if (floor < 0 || floor + keep >= game_ply) return;
+    for (int i = 0; i < keep; ++i) undo_stack[size_t(floor + i)] = undo_stack[size_t(game_ply - keep + i)];
+    history_floor = floor;
+    game_ply = floor + keep;
+}
+
 GameEnd check_game_over() {
     generate_root_moves();
     bool has_move = false;

@@ -68,4 +68,12 @@ GameEnd check_game_over();
 // True while a game move may still be stored (the game is below its limit).
 inline bool game_has_room() { return game_ply < GAME_PLY_LIMIT; }
 
+// Room for more of the game's moves: the undo records that the rules can
+// still read (the moves since the last capture or pawn move, at most the 100
+// half-moves of the fifty-move rule) move down to start at `floor`, which
+// becomes the start of the history; the moves before them can no longer be
+// taken back or count for a repetition. Nothing moves when that would not
+// lower game_ply.
+void shorten_history(int floor);
+
 }  // namespace core

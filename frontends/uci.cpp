@@ -21,6 +21,7 @@
 #include "search/timeman.h"
 #include "search/tt.h"
 #include "search/worker.h"
+#include "util/clock.h"
 #include "util/text.h"
 
 namespace frontends {
@@ -34,17 +35,22 @@ constexpr int HASH_MIN_MB = 1;
 constexpr int HASH_MAX_MB = 4096;
 constexpr long long MOVE_OVERHEAD_DEFAULT_MS = 30;
 constexpr long long MOVE_OVERHEAD_MAX_MS = 5000;
-// A line holds a whole game (800 half-moves are under 5,000 characters);
-// what lies beyond this is dropped.
+// A line holds a long game (10,000 half-moves are under 60,000
+// characters); what lies beyond this is dropped.
 constexpr size_t UCI_LINE_LIMIT = size_t(1) << 20;
 // Clocks and limits are taken as at most this (about 35 years in ms), so
 // that no sum of them overflows.
 constexpr long long NUMBER_CEILING = 1LL << 40;
 // Entries of the table looked at for "hashfull" (per mille in use).
 constexpr int HASHFULL_SAMPLE = 1000;
+// A search that has printed nothing for this long prints its progress.
+constexpr int64_t PROGRESS_INTERVAL_MS = 1000;
 
 long long move_overhead_ms = MOVE_OVERHEAD_DEFAULT_MS;
 bool own_book = true;
+// "Ponder" only tells the engine that the GUI may send "go ponder"; the
+// engine thinks on the other side's time only when it is sent.
+bool ponder_option = false;
 
 // ---- Output: one whole line per call, flushed. The worker prints its
 // thinking and its move while the main thread answers "isready"; the stream
@@ -72,11 +78,12 @@ void send(const char* format, ...) {
 
 // ---- What the search reports (on the worker's thread)
 
-// The first two moves of the last finished iteration's line, for "ponder",
-// and the nodes of the search so far, for "nps".
+// The first two moves of the last best line printed, for "ponder" and to
+// tell whether the move played is the one that line shows; and when the
+// last line of any kind was printed, for the progress lines.
 MoveWord pv_head[2];
 int pv_head_length = 0;
-uint64_t nodes_so_far = 0;
+int64_t last_line_ms = 0;
 
 void print_score(int score) {
     // Mate at search ply p scores MATE_SCORE - p for the mating side.
@@ -97,29 +104,68 @@ int hashfull() {
     return used * 1000 / sample;
 }
 
-// "nodes" is the iteration's count of both kinds, the figure xboard's
-// thinking line shows; "nps" is the whole search's rate.
-void print_iteration(const search::IterationInfo& it) {
-    const uint64_t nodes = it.nodes + it.qnodes;
-    nodes_so_far += nodes;
+uint64_t nodes_per_second(uint64_t nodes, int64_t ms) { return nodes * 1000 / uint64_t(ms > 0 ? ms : 1); }
+
+// A line of the search. "nodes" counts both kinds over the whole search so
+// far, as UCI clients read it, and "nps" is that over the time.
+void print_line(const search::IterationInfo& it) {
     const int64_t ms = it.elapsed_ms > 0 ? it.elapsed_ms : 0;
-    const uint64_t nps = nodes_so_far * 1000 / uint64_t(ms > 0 ? ms : 1);
     const int seldepth = it.max_qdepth > it.depth ? it.max_qdepth : it.depth;
-    pv_head_length = it.pv_length < 2 ? it.pv_length : 2;
-    for (int i = 0; i < pv_head_length; ++i) pv_head[i] = it.pv[i];
+    if (it.line == 1) {
+        pv_head_length = it.pv_length < 2 ? it.pv_length : 2;
+        for (int i = 0; i < pv_head_length; ++i) pv_head[i] = it.pv[i];
+    }
 
     LineLock lock;
     std::printf("info depth %d seldepth %d", it.depth, seldepth);
+    if (search::multi_pv > 1) std::printf(" multipv %d", it.line);
     print_score(it.score);
-    std::printf(" nodes %llu nps %llu time %lld hashfull %d", (unsigned long long)nodes, (unsigned long long)nps,
-                (long long)ms, hashfull());
+    std::printf(" nodes %llu nps %llu time %lld hashfull %d", (unsigned long long)it.search_nodes,
+                (unsigned long long)nodes_per_second(it.search_nodes, ms), (long long)ms, hashfull());
     if (it.pv_length > 0) std::printf(" pv");
     for (int i = 0; i < it.pv_length; ++i) std::printf(" %s", notation::move_to_text(it.pv[i]));
     std::putchar('\n');
+    last_line_ms = search::search_start_ms + ms;
 }
 
-constexpr search::SearchOutput UCI_OUTPUT{nullptr, nullptr, print_iteration, nullptr};
+// The line of an iteration that the clock or "stop" cut short, when its
+// best move is not the one the last line showed: the GUI's last line then
+// starts with the move played.
+void print_unfinished_line(const search::IterationInfo& it) {
+    if (pv_head_length > 0 && pv_head[0] == it.pv[0]) return;
+    print_line(it);
+}
 
+// A book move comes with a line of that move alone at depth 0, no score:
+// nothing that a GUI could take for an evaluation, and the last line shown
+// starts with the move played.
+void print_book_move(MoveWord m, int64_t) {
+    pv_head[0] = m;
+    pv_head_length = 1;
+    send("info depth 0 pv %s", notation::move_to_text(m));
+}
+
+// About once a second while a search prints nothing else (on the worker's
+// thread, from the search's poll): the root move being searched, and the
+// counts so far.
+void print_progress() {
+    const int64_t now = util::clock_ms();
+    if (now - last_line_ms < PROGRESS_INTERVAL_MS) return;
+    last_line_ms = now;
+    const int64_t ms = now - search::search_start_ms;
+    const uint64_t nodes = search::searched_nodes();
+    LineLock lock;
+    if (search::root_move_number > 0)
+        std::printf("info depth %d currmove %s currmovenumber %d\n", search::iteration_depth,
+                    notation::move_to_text(search::root_move), search::root_move_number);
+    std::printf("info nodes %llu nps %llu hashfull %d time %lld\n", (unsigned long long)nodes,
+                (unsigned long long)nodes_per_second(nodes, ms), hashfull(), (long long)ms);
+}
+
+constexpr search::SearchOutput UCI_OUTPUT{
+    nullptr, nullptr, print_line, nullptr, print_unfinished_line, print_book_move};
+
+// The move, and the second move of the line shown for it when it has one.
 void print_best_move() {
     const MoveWord m = search::pv_table[0][0];
     if (m == 0) {
@@ -186,6 +232,8 @@ void print_identity() {
     send("option name Clear Hash type button");
     send("option name Move Overhead type spin default %lld min 0 max %lld", MOVE_OVERHEAD_DEFAULT_MS,
          MOVE_OVERHEAD_MAX_MS);
+    send("option name Ponder type check default false");
+    send("option name MultiPV type spin default 1 min 1 max %d", search::MULTI_PV_LIMIT);
     send("uciok");
 }
 
@@ -220,6 +268,9 @@ bool set_up_fen(util::TextCursor& in) {
 // over from move to move as in a game at the console. The moves are played
 // as the game's own, so repetitions, the fifty-move rule and the book see
 // the whole game. A bad move ends the list there; the moves before it stand.
+// A game longer than the history holds keeps only the moves that the
+// repetition and fifty-move rules still need; its history then starts past
+// the book's plies, as the whole game does.
 void set_position(util::TextCursor& in) {
     const std::string_view kind = in.word();
     if (kind == "startpos") {
@@ -237,10 +288,7 @@ void set_position(util::TextCursor& in) {
         return;
     }
     for (std::string_view w = in.word(); !w.empty(); w = in.word()) {
-        if (!game_has_room()) {
-            send("info string game too long: %.*s and the moves after it are not played", int(w.size()), w.data());
-            return;
-        }
+        if (!game_has_room()) shorten_history(search::BOOK_PLY_LIMIT + 1);
         const int i = w.size() == 4 || w.size() == 5 ? notation::match_coordinate_move(w) : notation::NOT_FOUND;
         if (i == notation::NOT_FOUND || !play_move(move_stack[i].move)) {
             send("info string illegal move %.*s: the position stands after the move before it", int(w.size()),
@@ -257,7 +305,31 @@ bool is_go_word(std::string_view w) {
     return false;
 }
 
+// The moves after "searchmoves", up to the next word of "go", into the
+// search's root list; a word that is no legal move is named and left out.
+void read_searchmoves(util::TextCursor& in) {
+    int listed = 0;
+    size_t before = in.pos;
+    for (std::string_view w = in.word(); !w.empty() && !is_go_word(w); w = in.word()) {
+        before = in.pos;
+        ++listed;
+        const MoveWord m = w.size() == 4 || w.size() == 5 ? notation::find_coordinate_move(w) : 0;
+        if (m == 0) {
+            send("info string go searchmoves: %.*s is not a legal move here", int(w.size()), w.data());
+            continue;
+        }
+        bool again = false;
+        for (int i = 0; i < search::root_allowed_count; ++i) again = again || search::root_allowed[i] == m;
+        if (!again && search::root_allowed_count < search::MULTI_PV_LIMIT)
+            search::root_allowed[search::root_allowed_count++] = m;
+    }
+    in.pos = before;
+    if (listed > 0 && search::root_allowed_count == 0)
+        send("info string go searchmoves: no legal move listed, every move is searched");
+}
+
 void go(util::TextCursor& in) {
+    search::root_allowed_count = 0;
     long long wtime = 0, btime = 0, winc = 0, binc = 0, movestogo = 0, movetime = 0, depth = 0, nodes = 0, mate = 0;
     bool have_wtime = false, have_btime = false, have_winc = false, have_binc = false, have_movestogo = false,
          have_movetime = false, have_depth = false, have_nodes = false, have_mate = false, infinite = false,
@@ -296,10 +368,7 @@ void go(util::TextCursor& in) {
         } else if (w == "ponder") {
             ponder = true;
         } else if (w == "searchmoves") {
-            send("info string go: searchmoves is not supported, every move is searched");
-            size_t before = in.pos;
-            for (std::string_view m = in.word(); !m.empty() && !is_go_word(m); m = in.word()) before = in.pos;
-            in.pos = before;
+            read_searchmoves(in);
         } else {
             send("info string go: unknown word %.*s", int(w.size()), w.data());
         }
@@ -363,7 +432,8 @@ void go(util::TextCursor& in) {
     search::fine_clock_checks = true;
 
     pv_head_length = 0;
-    nodes_so_far = 0;
+    last_line_ms = util::clock_ms();
+    search::poll_report = print_progress;
     if (!search::start_worker({&UCI_OUTPUT, print_best_move, hold})) {
         send("info string the search cannot be started");
         send("bestmove 0000");
@@ -413,6 +483,18 @@ void set_option(util::TextCursor& in) {
         }
     } else if (same_word(name, "Clear Hash")) {
         search::tt_clear();
+    } else if (same_word(name, "Ponder")) {
+        if (same_word(value, "true"))
+            ponder_option = true;
+        else if (same_word(value, "false"))
+            ponder_option = false;
+        else
+            send("info string Ponder must be true or false, not \"%s\"", value.c_str());
+    } else if (same_word(name, "MultiPV")) {
+        if (!whole_number(value, n) || n < 1 || n > search::MULTI_PV_LIMIT)
+            send("info string MultiPV must be 1 to %d, not \"%s\"", search::MULTI_PV_LIMIT, value.c_str());
+        else
+            search::multi_pv = int(n);
     } else if (same_word(name, "Move Overhead")) {
         if (!whole_number(value, n) || n < 0 || n > MOVE_OVERHEAD_MAX_MS)
             send("info string Move Overhead must be 0 to %lld ms, not \"%s\"", MOVE_OVERHEAD_MAX_MS, value.c_str());
@@ -435,6 +517,8 @@ int hash_ceiling_mb = HASH_MAX_MB;
 void run_uci_protocol() {
     new_game();
     own_book = true;
+    ponder_option = false;
+    search::multi_pv = 1;
     move_overhead_ms = MOVE_OVERHEAD_DEFAULT_MS;
     book::report_book_choice = report_book_choice;
     // The console's prompt stands before the word "uci": end its line, so

@@ -23,11 +23,98 @@ uint64_t last_search_nodes = 0;
 int last_search_score = 0;
 int depth_ceiling = MAX_SEARCH_DEPTH;
 int64_t time_ceiling_ms = INT64_MAX;
+int multi_pv = 1;
+MoveWord root_allowed[MULTI_PV_LIMIT];
+int root_allowed_count = 0;
+int iteration_depth = 0;
 
 namespace {
 
 uint64_t iteration_nodes[MAX_SEARCH_DEPTH];
 uint64_t iteration_qnodes[MAX_SEARCH_DEPTH];
+// Nodes of the finished iterations of the search running.
+uint64_t total_nodes = 0, total_qnodes = 0;
+
+// root_best_score before the iteration's first root move has a score.
+constexpr int NO_LINE = -SEARCH_WINDOW - 1;
+
+// The lines of a search with several: those the running iteration has found,
+// in the order found (the first is the best of all the root moves, the
+// second the best of the others, ...), and those of the last finished
+// iteration, best first.
+struct Line {
+    int score;
+    int end;  // the line is pv[0 .. end), as pv_length[0] counts it
+    MoveWord pv[MAX_PLY];
+};
+Line found_lines[MULTI_PV_LIMIT];
+Line best_lines[MULTI_PV_LIMIT];
+int found_count = 0;
+int best_count = 0;
+// The root_allowed list is in force (it names a legal move).
+bool restricted = false;
+
+bool listed(const MoveWord* moves, int count, MoveWord m) {
+    for (int i = 0; i < count; ++i)
+        if (moves[i] == m) return true;
+    return false;
+}
+
+bool allowed(MoveWord m) { return !restricted || listed(root_allowed, root_allowed_count, m); }
+
+// The root filter of a restricted or multi-line search: an allowed move
+// that no line of this iteration starts with yet.
+bool root_move_wanted(MoveWord m) {
+    if (!allowed(m)) return false;
+    for (int i = 0; i < found_count; ++i)
+        if (found_lines[i].pv[0] == m) return false;
+    return true;
+}
+
+// The legal root moves the search may play.
+int allowed_legal_moves() {
+    MoveWord legal[MULTI_PV_LIMIT];
+    const int n = list_root_moves(MoveListing::LEGAL, legal);
+    int count = 0;
+    for (int i = 0; i < n; ++i) count += allowed(legal[i]);
+    return count;
+}
+
+void keep_line(Line& line, int score) {
+    line.score = score;
+    line.end = pv_length[0];
+    for (int i = 0; i < line.end; ++i) line.pv[i] = pv_table[0][i];
+}
+
+void put_line_back(const Line& line) {
+    for (int i = 0; i < line.end; ++i) pv_table[0][i] = line.pv[i];
+    pv_length[0] = line.end;
+}
+
+// Before the search of the next line of an iteration: the previous
+// iteration's best line that this one has not found yet, for the search to
+// follow first; none at the first iteration.
+void seed_next_line() {
+    for (int i = 0; i < best_count; ++i) {
+        if (!root_move_wanted(best_lines[i].pv[0])) continue;
+        put_line_back(best_lines[i]);
+        return;
+    }
+    std::memset(pv_table[0], 0, sizeof pv_table[0]);
+}
+
+// The iteration's lines, best first; among equal scores the one found first.
+void rank_found_lines() {
+    for (int i = 0; i < found_count; ++i) {
+        int j = i;
+        while (j > 0 && best_lines[j - 1].score < found_lines[i].score) {
+            best_lines[j] = best_lines[j - 1];
+            --j;
+        }
+        best_lines[j] = found_lines[i];
+    }
+    best_count = found_count;
+}
 
 // A deadline that passed before the first root move was searched (a clock
 // down to its last fifth of a second, a budget of 0 or less) would leave no
@@ -37,12 +124,13 @@ uint64_t iteration_qnodes[MAX_SEARCH_DEPTH];
 // per root move, so it costs next to nothing whatever the position (a search,
 // even at depth 1, has no such bound through its captures). The first of
 // equal moves in generation order wins. With no legal move it leaves 0.
-void settle_for_static_best() {
+// Returns the move's evaluation.
+int settle_for_static_best() {
     generate_root_moves();
     int best = -SEARCH_WINDOW;
     for (int i = ply_list_start[0]; i < ply_list_end[0]; ++i) {
         const MoveWord m = move_stack[i].move;
-        if (!apply_move(m)) continue;
+        if (!allowed(m) || !apply_move(m)) continue;
         const int score = -eval::evaluate_position();
         retract_move();
         if (score > best) {
@@ -51,9 +139,12 @@ void settle_for_static_best() {
         }
     }
     pv_length[0] = pv_table[0][0] != 0 ? 1 : 0;
+    return best;
 }
 
 }  // namespace
+
+uint64_t searched_nodes() { return total_nodes + total_qnodes + node_count + qnode_count; }
 
 void choose_computer_move(const SearchOutput& output) {
     // 1. Clear
@@ -64,48 +155,90 @@ void choose_computer_move(const SearchOutput& output) {
     std::memset(history_scores, 0, sizeof history_scores);
     search_ply = 0;
     node_count = qnode_count = 0;
+    total_nodes = total_qnodes = 0;
     max_qdepth = 0;
+    iteration_depth = 0;
     search_stopped = false;
     begin_polling();
     last_search_nodes = 0;
     last_search_score = 0;
+    found_count = best_count = 0;
 
     // 2. Clock
     search_start_ms = util::clock_ms();
     search_deadline_ms = search_start_ms + (time_budget_ms < time_ceiling_ms ? time_budget_ms : time_ceiling_ms);
     int64_t t_prev = search_start_ms;
 
-    // 3. Book
+    // 3. The root: the moves allowed, and how many lines. A plain search
+    // (one line, every move) leaves the root unfiltered.
+    restricted = false;
+    int lines = 1;
+    if (root_allowed_count > 0 || multi_pv > 1) {
+        restricted = root_allowed_count > 0;
+        int legal = allowed_legal_moves();
+        if (legal == 0 && restricted) {
+            restricted = false;
+            legal = allowed_legal_moves();
+        }
+        lines = multi_pv < legal ? multi_pv : legal;
+        if (lines > MULTI_PV_LIMIT) lines = MULTI_PV_LIMIT;
+        if (lines < 1) lines = 1;
+    }
+    root_filter = restricted || lines > 1 ? root_move_wanted : nullptr;
+
+    // 4. Book
     if (use_book && game_ply <= BOOK_PLY_LIMIT) {
         const MoveWord m = book::book_pick_move();
         const int64_t now = util::clock_ms();
         if (output.book_probe) output.book_probe(now - search_start_ms);
         t_prev = now;
         // A damaged book can name anything: only a generated, legal move counts.
-        if (is_playable_move(m)) {
+        if (is_playable_move(m) && allowed(m)) {
             pv_table[0][0] = m;
             pv_length[0] = 0;
+            root_filter = nullptr;
+            if (output.book_move) output.book_move(m, now - search_start_ms);
             return;
         }
     }
 
     if (output.search_begin) output.search_begin();
 
-    // 4. Iterative deepening
+    // 5. Iterative deepening
     const int root_ply = search_ply;
     int deepest = depth_limit < MAX_SEARCH_DEPTH ? depth_limit : MAX_SEARCH_DEPTH;
     if (deepest > depth_ceiling) deepest = depth_ceiling;
     int finished = 0;
-    uint64_t total_nodes = 0, total_qnodes = 0;
     bool stopped = false;
+    int d = 1;
     try {
-        for (int d = 1; d <= deepest; ++d) {
-            following_pv = true;
-            const int score = alpha_beta(d, -SEARCH_WINDOW, SEARCH_WINDOW);
+        for (; d <= deepest; ++d) {
+            iteration_depth = d;
+            found_count = 0;
+            int score = 0;
+            for (int k = 0; k < lines; ++k) {
+                if (lines > 1) seed_next_line();
+                following_pv = true;
+                root_move_number = 0;
+                root_best_score = NO_LINE;
+                score = alpha_beta(d, -SEARCH_WINDOW, SEARCH_WINDOW);
+                if (lines > 1) keep_line(found_lines[found_count++], score);
+            }
             const int64_t now = util::clock_ms();
-            if (output.iteration)
-                output.iteration({d, score, node_count, qnode_count, now - search_start_ms, now - t_prev, pv_table[0],
-                                  pv_length[0], max_qdepth});
+            const uint64_t so_far = searched_nodes();
+            if (lines == 1) {
+                if (output.iteration)
+                    output.iteration({d, score, node_count, qnode_count, now - search_start_ms, now - t_prev,
+                                      pv_table[0], pv_length[0], max_qdepth, 1, so_far});
+            } else {
+                rank_found_lines();
+                for (int k = 0; k < best_count && output.iteration; ++k)
+                    output.iteration({d, best_lines[k].score, node_count, qnode_count, now - search_start_ms,
+                                      now - t_prev, best_lines[k].pv, best_lines[k].end, max_qdepth, k + 1,
+                                      so_far});
+                put_line_back(best_lines[0]);
+                score = best_lines[0].score;
+            }
             iteration_nodes[d - 1] = node_count;
             iteration_qnodes[d - 1] = qnode_count;
             total_nodes += node_count;
@@ -119,11 +252,31 @@ void choose_computer_move(const SearchOutput& output) {
     } catch (const SearchAbort&) {
         while (search_ply > root_ply) retract_move();
         search_ply = 0;
-        if (pv_table[0][0] == 0) settle_for_static_best();
         stopped = true;
+        // The unfinished iteration's best line so far: with several lines,
+        // its first line once that is complete (the best of every move);
+        // otherwise the line of the best root move searched so far.
+        int score = NO_LINE;
+        if (found_count > 0) {
+            put_line_back(found_lines[0]);
+            score = found_lines[0].score;
+        } else if (root_best_score != NO_LINE) {
+            score = root_best_score;
+        } else if (pv_table[0][0] == 0) {
+            // Not even the first root move of the first iteration: the move
+            // is the static choice, a line of one ply.
+            score = settle_for_static_best();
+            d = 1;
+        }
+        if (score != NO_LINE && pv_table[0][0] != 0 && output.unfinished) {
+            const int64_t now = util::clock_ms();
+            output.unfinished({d, score, node_count, qnode_count, now - search_start_ms, now - t_prev, pv_table[0],
+                               pv_length[0], max_qdepth, 1, searched_nodes()});
+        }
     }
+    root_filter = nullptr;
 
-    // 5. Statistics
+    // 6. Statistics
     if (output.search_end)
         output.search_end({stopped, finished, iteration_nodes, iteration_qnodes, total_nodes, total_qnodes,
                            util::clock_ms() - search_start_ms, max_qdepth});

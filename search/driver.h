@@ -15,6 +15,8 @@ namespace search {
 
 constexpr int BOOK_PLY_LIMIT = 20;
 constexpr int SEARCH_WINDOW = 200000;
+// Lines one iteration may report (more than any position has legal moves).
+constexpr int MULTI_PV_LIMIT = 256;
 
 // One finished iteration of the deepening.
 struct IterationInfo {
@@ -27,6 +29,8 @@ struct IterationInfo {
     const core::MoveWord* pv;
     int pv_length;
     int max_qdepth;  // deepest ply the capture search has reached so far
+    int line = 1;    // 1 for the best line, k for the k-th best (multi_pv > 1)
+    uint64_t search_nodes = 0;  // nodes of both kinds of the whole search so far
 };
 
 // The whole search, after its last iteration. `stopped` is set when the
@@ -47,11 +51,17 @@ struct SearchSummary {
 // is not wanted. book_probe comes when the book was asked (whether or not
 // its move is played); search_begin before the first iteration;
 // search_end after the last one (not when a book move is played).
+// unfinished comes when the deadline or a stop ended an iteration that had
+// already found a best line of its own (its first move is then the move
+// left in pv_table[0][0]), just before search_end; book_move when the
+// book's move is the one left.
 struct SearchOutput {
     void (*book_probe)(int64_t elapsed_ms) = nullptr;
     void (*search_begin)() = nullptr;
     void (*iteration)(const IterationInfo&) = nullptr;
     void (*search_end)(const SearchSummary&) = nullptr;
+    void (*unfinished)(const IterationInfo&) = nullptr;
+    void (*book_move)(core::MoveWord m, int64_t elapsed_ms) = nullptr;
 };
 
 // Hears nothing; the bench tool and the tests search with it.
@@ -67,6 +77,22 @@ extern bool use_book;
 // last search.
 extern uint64_t last_search_nodes;
 extern int last_search_score;
+
+// Lines each iteration searches and reports: with k > 1 the root is
+// searched k times, each time without the first moves of the lines already
+// found, and the k lines are reported best first (line 1 to k). 1 is the
+// plain search. At most MULTI_PV_LIMIT; fewer when the root has fewer moves.
+extern int multi_pv;
+// The root moves a search may play (UCI's "go searchmoves"); all of them
+// when root_allowed_count is 0. Moves the position does not have are
+// ignored, and a list with none of its legal moves counts as empty.
+extern core::MoveWord root_allowed[MULTI_PV_LIMIT];
+extern int root_allowed_count;
+// The depth of the iteration running, for progress reports.
+extern int iteration_depth;
+// Nodes of both kinds the search running (or the last one) has visited so
+// far, the unfinished iteration's included.
+uint64_t searched_nodes();
 
 // Ceilings on every search, whatever depth_limit and time_budget_ms say.
 // They are at their widest in the engine (MAX_SEARCH_DEPTH iterations, no

@@ -26,6 +26,11 @@ std::atomic<bool> stop_requested{false};
 uint64_t search_node_limit = 0;
 bool fine_clock_checks = false;
 int history_scores[64][64];
+bool (*root_filter)(MoveWord m) = nullptr;
+MoveWord root_move = 0;
+int root_move_number = 0;
+int root_best_score = 0;
+void (*poll_report)() = nullptr;
 
 namespace {
 // The generator reads the history through core's pointer; it is set before
@@ -83,6 +88,16 @@ void poll_limits() {
     if (search_node_limit != 0 && polled_nodes >= search_node_limit) abort_search();
     if (fine_clock_checks && util::clock_ms() >= search_deadline_ms) abort_search();
     set_poll_period();
+    if (poll_report != nullptr) poll_report();
+}
+
+// A legal root move about to be searched: false when the root filter leaves
+// it out; otherwise it becomes the root move being searched.
+bool enter_root_move(MoveWord m) {
+    if (root_filter != nullptr && !root_filter(m)) return false;
+    root_move = m;
+    ++root_move_number;
+    return true;
 }
 
 // Every node of either kind: the stop flag, and the poll when it is due.
@@ -158,6 +173,10 @@ int alpha_beta(int depth, int alpha, int beta) {
             selected = i + 1;
         }
         if (!apply_generated_move(legality, m)) continue;
+        if (p == 0 && !enter_root_move(m)) {
+            retract_move();
+            continue;
+        }
         const int v = -alpha_beta(depth - 1, -beta, -alpha);
         retract_move();
         if (v >= beta) return beta;
@@ -167,6 +186,7 @@ int alpha_beta(int depth, int alpha, int beta) {
             for (int j = p + 1; j < pv_length[p + 1]; ++j) pv_table[p][j] = pv_table[p + 1][j];
             pv_length[p] = pv_length[p + 1];
             alpha = v;
+            if (p == 0) root_best_score = v;
         }
         legal_found = true;
     }

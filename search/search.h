@@ -65,6 +65,22 @@ extern uint64_t capture_node_ceiling;
 // move generator orders quiet moves by it.
 extern int history_scores[64][64];
 
+// The root (ply 0) of the running iteration; nothing below ply 0 reads or
+// writes these. root_filter, when set, leaves out the root moves it answers
+// false for (the driver's restriction of the root). root_move is the legal
+// root move being searched and root_move_number its place among those
+// searched so far in this iteration (1 for the first). root_best_score is
+// the score of pv_table[0] each time a root move raises alpha; the driver
+// sets it below any score before an iteration, so that it tells whether the
+// iteration has found a line of its own yet.
+extern bool (*root_filter)(core::MoveWord m);
+extern core::MoveWord root_move;
+extern int root_move_number;
+extern int root_best_score;
+// Called at every poll when set (on the searching thread): a front end's
+// periodic progress report.
+extern void (*poll_report)();
+
 // Starts the poll count of a new search (the driver calls it).
 void begin_polling();
 int alpha_beta(int depth, int alpha, int beta);

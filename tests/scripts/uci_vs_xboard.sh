@@ -2,7 +2,8 @@
 # The UCI handler searches exactly as the xboard handler does: for the same
 # position (set up by moves or FEN, with a repetition, promotions and
 # castling among them) "go depth N" reports, iteration by iteration, the
-# depth, score, node count and PV that xboard's thinking shows at "sd N".
+# depth, score and PV that xboard's thinking shows at "sd N", and as nodes
+# the sum of xboard's node counts (one per iteration) so far.
 #
 # usage: uci_vs_xboard.sh BUILD_DIR
 set -euo pipefail
@@ -42,6 +43,10 @@ def xboard_lines(fen, moves, depth):
         m = re.match(r"^(\d+) (-?\d+) \d+ (\d+)((?: \S+)*)$", line)
         if m:
             out.append((int(m[1]), int(m[2]), int(m[3]), m[4].strip()))
+    total = 0
+    for i, (d, score, nodes, pv) in enumerate(out):
+        total += nodes
+        out[i] = (d, score, total, pv)
     return out
 
 
@@ -80,6 +85,6 @@ for fen, moves, depth in CASES:
         failures += 1
         print(f"FAIL: {name}\n  xboard: {x}\n  uci:    {u}\n{text}")
     else:
-        print(f"ok: {name}: {sum(n for _, _, n, _ in u)} nodes, pv {u[-1][3]}")
+        print(f"ok: {name}: {u[-1][2]} nodes, pv {u[-1][3]}")
 sys.exit(1 if failures else 0)
 PY
