@@ -22,6 +22,14 @@ UCI sessions wait for "bestmove" as a GUI does, and sleep to send a command
 while a search runs. When SESSION.status exists it holds the expected exit status
 (default 0). When SESSION.check exists it is a shell command run in the
 folder after the engine ends (for files the session wrote); it must exit 0.
+
+Whatever SESSION.out masks, a session that enters UCI (a line "uci") has every
+"bestmove" judged by the rules of chess (chess_rules.py) in the position its
+"go" was given, replayed from the input: a legal move (one of the legal moves
+"searchmoves" lists, when it lists any), "0000" only where there is none, and
+a ponder move legal after it. The n-th "bestmove" answers the n-th "go" after
+"uci". A position the judge cannot read (a FEN it refuses) is not judged, nor
+what follows from it.
 """
 import os
 import re
@@ -31,6 +39,8 @@ import sys
 import tempfile
 import threading
 import time
+
+from chess_rules import Board
 
 ANY_LINES = "{{...}}"
 THINKING = "{{thinking}}"
@@ -104,6 +114,112 @@ class Output:
                 self.cond.wait(left)
 
 
+UCI_LINE_LIMIT = 1 << 20
+
+
+def coordinate_move(board, word):
+    """The legal move of the board that the engine reads the word as, or None.
+
+    The fifth character picks a promotion (n, b, r; anything else a queen), and
+    is ignored by a move that is not one."""
+    if len(word) not in (4, 5):
+        return None
+    legal = board.legal_moves()
+    if word[:4] in legal:
+        return word[:4]
+    if word[:4] + "q" in legal:
+        promo = word[4] if len(word) == 5 and word[4] in "nbr" else "q"
+        return word[:4] + promo
+    return None
+
+
+def uci_searches(data):
+    """For each "go" after "uci": its position (None when unknown) and the
+    legal moves its "searchmoves" lists."""
+    searches = []
+    board = None
+    in_uci = False
+    for raw in data.splitlines():
+        if SLEEP.match(raw) or WAIT.match(raw) or len(raw) >= UCI_LINE_LIMIT:
+            continue
+        words = raw.decode("latin-1").split()
+        if not words:
+            continue
+        if not in_uci:
+            if words[0] == "uci":
+                in_uci, board = True, Board()
+            continue
+        command = words[0]
+        if command == "quit":
+            break
+        if command == "ucinewgame":
+            board = Board()
+        elif command == "position" and len(words) > 1 and words[1] in ("startpos", "fen"):
+            rest = words[2:]
+            moves = rest.index("moves") if "moves" in rest else len(rest)
+            if words[1] == "startpos":
+                board = Board()
+            else:
+                fields = rest[:moves]
+                try:
+                    if not 4 <= len(fields) <= 6 or any(
+                        p in "Pp" for row in fields[0].split("/")[::7] for p in row
+                    ):
+                        raise ValueError("not a position the engine takes")
+                    board = Board(" ".join(fields))
+                except ValueError:
+                    board = None
+            for word in rest[moves + 1 :]:
+                move = coordinate_move(board, word) if board is not None else None
+                if move is None:
+                    break
+                board.play(move)
+        elif command == "go":
+            listed = []
+            if board is not None and "searchmoves" in words:
+                for word in words[words.index("searchmoves") + 1 :]:
+                    move = coordinate_move(board, word)
+                    if move is None:
+                        continue
+                    listed.append(move)
+            searches.append((board.copy() if board is not None else None, listed))
+    return searches
+
+
+def judge_best_moves(data, actual):
+    """Faults of the "bestmove" lines of a UCI session, as text."""
+    searches = uci_searches(data)
+    answers = [line.split() for line in actual.split("\n") if line.startswith("bestmove")]
+    if not searches and not answers:
+        return []
+    if len(answers) != len(searches):
+        return [f"{len(searches)} go commands but {len(answers)} bestmove lines"]
+    faults = []
+    for n, ((board, listed), words) in enumerate(zip(searches, answers), 1):
+        if board is None:
+            continue
+        legal = board.legal_moves()
+        move = words[1] if len(words) > 1 else ""
+        where = f"bestmove {n} ({' '.join(words)})"
+        if move == "0000":
+            if legal:
+                faults.append(f"{where}: 0000 where {len(legal)} moves are legal")
+            continue
+        if move not in legal:
+            faults.append(f"{where}: {move} is not legal")
+            continue
+        if listed and move not in listed:
+            faults.append(f"{where}: {move} is not among searchmoves {' '.join(listed)}")
+        if len(words) >= 4 and words[2] == "ponder":
+            after = board.copy()
+            after.play(move)
+            if words[3] not in after.legal_moves():
+                faults.append(f"{where}: ponder move {words[3]} is not legal after {move}")
+        elif len(words) != 2:
+            faults.append(f"{where}: not \"bestmove M\" or \"bestmove M ponder P\"")
+    return faults
+
+
 def run_engine(engine, session, work):
     with open(session, "rb") as f:
         data = f.read()
@@ -153,6 +269,8 @@ def main():
         proc, missed = run_engine(engine, session, work)
         actual = proc.stdout.decode("latin-1")
         failures = [f"no line starting with {m!r} within {WAIT_SECONDS} s of the wait for it" for m in missed]
+        with open(session, "rb") as f:
+            failures += judge_best_moves(f.read(), actual)
         if proc.returncode != status:
             failures.append(f"exit status {proc.returncode}, expected {status}")
         exp_lines = expected.split("\n")
