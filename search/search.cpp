@@ -1,6 +1,8 @@
 #include "search/search.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "core/attacks.h"
 #include "core/makemove.h"
@@ -59,6 +61,53 @@ void select_move(int i, int end) {
     const MoveEntry tmp = move_stack[i];
     move_stack[i] = move_stack[best];
     move_stack[best] = tmp;
+}
+
+// The same selection over 32-bit keys, four to an instruction: the entry
+// at j of a list from `start` has the key
+//     (score << 8 | 255 - (j - start)) with the top bit flipped,
+// an unsigned number compared as a signed one, so that the greatest key is
+// again the highest score at its earliest entry. Keys pay for themselves
+// only over many selections, so a list takes them at its third; it takes
+// them when every score lies in 0 .. 2^24 - 1 (the bonuses are below it,
+// history counts far below it in a search of any reasonable length) and
+// it has at most 256 entries; any other list is selected by select_move.
+// selection_keys lies beside move_stack, index for index.
+std::array<int32_t, MOVE_STACK_SIZE> selection_keys;
+constexpr int KEYED_LIST_LIMIT = 256;
+constexpr int64_t KEYED_SCORE_LIMIT = int64_t(1) << 24;
+constexpr int KEYED_FROM = 2;  // the selection, counted from 0, that keys a list
+
+bool key_list(int i, int end, int start) {
+    if (end - start > KEYED_LIST_LIMIT) return false;
+    bool fits = true;
+    for (int j = i; j < end; ++j) {
+        const int64_t score = move_stack[j].order_score;
+        fits &= score >= 0 && score < KEYED_SCORE_LIMIT;
+        selection_keys[j] = int32_t((uint32_t(score) << 8 | uint32_t(255 - (j - start))) ^ 0x80000000u);
+    }
+    return fits;
+}
+
+void select_keyed(int i, int end, int start) {
+    int32_t top = INT32_MIN;
+    for (int j = i; j < end; ++j) top = std::max(top, selection_keys[j]);
+    const int best = start + 255 - int(uint32_t(top) & 255);
+    const MoveEntry tmp = move_stack[i];
+    move_stack[i] = move_stack[best];
+    move_stack[best] = tmp;
+    // The entry that was at i now stands at best: the key of its score there.
+    selection_keys[best] = int32_t(uint32_t(selection_keys[i]) - uint32_t(best - i));
+}
+
+// The selection at i of a list from `start`.
+enum class Keys { NOT_YET, KEYED, UNKEYED };
+inline void select_entry(int i, int end, int start, Keys& keys) {
+    if (keys == Keys::NOT_YET && i == start + KEYED_FROM) keys = key_list(i, end, start) ? Keys::KEYED : Keys::UNKEYED;
+    if (keys == Keys::KEYED)
+        select_keyed(i, end, start);
+    else
+        select_move(i, end);
 }
 
 // The deepest ply at which a node may still generate a list.
@@ -152,14 +201,15 @@ int alpha_beta(int depth, int alpha, int beta) {
     // 5. The moves, made with the pins of the position at hand
     const LegalityTest legality = making_test();
     bool legal_found = false;
+    Keys keys = Keys::NOT_YET;
     int selected = -1;  // an entry already selected ahead of its turn
     if (depth == 1 && start < ply_list_end[p]) {
-        select_move(start, ply_list_end[p]);
+        select_entry(start, ply_list_end[p], start, keys);
         tt_prefetch(key_after(move_stack[start].move));
         selected = start;
     }
     for (int i = start; i < ply_list_end[p]; ++i) {
-        if (i != selected) select_move(i, ply_list_end[p]);
+        if (i != selected) select_entry(i, ply_list_end[p], start, keys);
         const MoveWord m = move_stack[i].move;
         // The children of a depth-1 node begin with a table probe: start
         // loading the next child's slot while this one is searched (the
@@ -168,7 +218,7 @@ int alpha_beta(int depth, int alpha, int beta) {
         // a child is searched, and the selection at i + 1 would find the
         // same entry, so it is not made again.
         if (depth == 1 && i + 1 < ply_list_end[p]) {
-            select_move(i + 1, ply_list_end[p]);
+            select_entry(i + 1, ply_list_end[p], start, keys);
             tt_prefetch(key_after(move_stack[i + 1].move));
             selected = i + 1;
         }
