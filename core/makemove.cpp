@@ -306,8 +306,13 @@ LegalityTest legality_test() {
     const uint64_t straight = (kind_squares[ROOK] | kind_squares[QUEEN]) & them;
     const uint64_t diagonal = (kind_squares[BISHOP] | kind_squares[QUEEN]) & them;
     uint64_t exposing = 0;
-    for (int d = 0; d < 8; ++d)
-        if (ray_squares[d][king] & (d < 4 ? straight : diagonal)) exposing |= ray_squares[d][king];
+    // Most kings have no slider of the other side on any of their lines.
+    if (straight & straight_lines[king])
+        for (int d = 0; d < 4; ++d)
+            if (ray_squares[d][king] & straight) exposing |= ray_squares[d][king];
+    if (diagonal & diagonal_lines[king])
+        for (int d = 4; d < 8; ++d)
+            if (ray_squares[d][king] & diagonal) exposing |= ray_squares[d][king];
     return {king, square_attacked(king, other(us)), exposing};
 }
 

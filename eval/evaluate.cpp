@@ -68,13 +68,13 @@ struct PawnFormation {
     uint64_t white, black;
     std::array<int, 2> score;
 };
-std::array<PawnFormation, 4096> pawn_formations;
+std::array<PawnFormation, 16384> pawn_formations;
 
 const std::array<int, 2>& pawn_terms() {
     using namespace core;
     const uint64_t white = kind_squares[PAWN] & color_squares[WHITE];
     const uint64_t black = kind_squares[PAWN] & color_squares[BLACK];
-    PawnFormation& f = pawn_formations[((white * 0x9E3779B97F4A7C15ULL) ^ (black * 0xC2B2AE3D27D4EB4FULL)) >> 52];
+    PawnFormation& f = pawn_formations[((white * 0x9E3779B97F4A7C15ULL) ^ (black * 0xC2B2AE3D27D4EB4FULL)) >> 50];
     if (f.white != white || f.black != black) {
         clear_pawn_tables();
         for (uint64_t b = white; b; b &= b - 1) note_pawn(__builtin_ctzll(b), WHITE);
