@@ -40,15 +40,36 @@ void add_en_passant() {
     }
 }
 
-void add_pawn_captures(int i) {
-    const int them = other(side_to_move);
-    if (side_to_move == WHITE) {
-        if (file_of(i) > 0 && board[i + 7].color == them) add_move(i, i + 7, MOVE_CAPTURE | MOVE_PAWN);
-        if (file_of(i) < 7 && board[i + 9].color == them) add_move(i, i + 9, MOVE_CAPTURE | MOVE_PAWN);
-    } else {
-        if (file_of(i) > 0 && board[i - 9].color == them) add_move(i, i - 9, MOVE_CAPTURE | MOVE_PAWN);
-        if (file_of(i) < 7 && board[i - 7].color == them) add_move(i, i - 7, MOVE_CAPTURE | MOVE_PAWN);
+// What add_move writes for a pawn's move from `from`, at the list's end `n`
+// (kept in the caller's local): four promotions, or one entry.
+inline int put_pawn_move(int n, int from, int to, int flags, bool promotes) {
+    if (promotes) {
+        if (n + 4 > MOVE_STACK_SIZE) return n;
+        for (int kind = KNIGHT; kind <= QUEEN; ++kind)
+            move_stack[n++] = {make_move_word(from, to, kind, flags | MOVE_PROMOTION), PROMOTION_ORDER_BASE + kind};
+        return n;
     }
+    if (n + 1 > MOVE_STACK_SIZE) return n;
+    const int64_t score = (flags & MOVE_CAPTURE) ? CAPTURE_ORDER_BASE + 10 * board[to].kind - PAWN
+                                                 : int64_t((*quiet_order_scores)[from][to]);
+    move_stack[n] = {make_move_word(from, to, 0, flags), score};
+    return n + 1;
+}
+
+// A pawn whose moves all reach its last rank: White's on the seventh,
+// Black's on the second.
+inline bool on_promotion_rank(int i) { return side_to_move == WHITE ? i >= 48 : i < 16; }
+
+// The pawn on i takes towards the a-file, then towards the h-file.
+inline int put_pawn_captures(int n, int i) {
+    const int them = other(side_to_move);
+    const int forward = side_to_move == WHITE ? 8 : -8;
+    const bool promotes = on_promotion_rank(i);
+    if (file_of(i) > 0 && board[i + forward - 1].color == them)
+        n = put_pawn_move(n, i, i + forward - 1, MOVE_CAPTURE | MOVE_PAWN, promotes);
+    if (file_of(i) < 7 && board[i + forward + 1].color == them)
+        n = put_pawn_move(n, i, i + forward + 1, MOVE_CAPTURE | MOVE_PAWN, promotes);
+    return n;
 }
 
 // Pawns of the side to move that have a square ahead on the board: a pawn
@@ -59,7 +80,7 @@ uint64_t movable_pawns() {
 }
 
 // The pawns of the side to move that have something to take diagonally
-// (en passant aside), as add_pawn_captures looks for it.
+// (en passant aside), as put_pawn_captures looks for them.
 uint64_t capturing_pawns() {
     constexpr uint64_t FILE_A = 0x0101010101010101ULL, FILE_H = FILE_A << 7;
     const uint64_t targets = color_squares[other(side_to_move)];
@@ -177,16 +198,19 @@ void add_move(int from, int to, int flags) {
 }
 
 void generate_pawn_moves() {
+    const int p = list_ply();
+    int n = ply_list_end[p];
+    const int forward = side_to_move == WHITE ? 8 : -8;
     for (uint64_t pawns = movable_pawns(); pawns; pawns &= pawns - 1) {
         const int i = __builtin_ctzll(pawns);
-        add_pawn_captures(i);
-        const int forward = side_to_move == WHITE ? 8 : -8;
+        n = put_pawn_captures(n, i);
         if (board[i + forward].color != NO_COLOR) continue;
-        add_move(i, i + forward, MOVE_PAWN);
+        n = put_pawn_move(n, i, i + forward, MOVE_PAWN, on_promotion_rank(i));
         const bool home = side_to_move == WHITE ? (i >= 8 && i <= 15) : (i >= 48 && i <= 55);
         if (home && board[i + 2 * forward].color == NO_COLOR)
-            add_move(i, i + 2 * forward, MOVE_DOUBLE_PUSH | MOVE_PAWN);
+            n = put_pawn_move(n, i, i + 2 * forward, MOVE_DOUBLE_PUSH | MOVE_PAWN, false);
     }
+    ply_list_end[p] = n;
     add_en_passant();
 }
 
@@ -267,7 +291,10 @@ MoveWord generated_move(int from, int to, int promotion) {
 
 void generate_captures() {
     begin_list();
-    for (uint64_t pawns = capturing_pawns(); pawns; pawns &= pawns - 1) add_pawn_captures(__builtin_ctzll(pawns));
+    const int p = list_ply();
+    int n = ply_list_end[p];
+    for (uint64_t pawns = capturing_pawns(); pawns; pawns &= pawns - 1) n = put_pawn_captures(n, __builtin_ctzll(pawns));
+    ply_list_end[p] = n;
     add_piece_captures();
     add_en_passant();
     end_list();
