@@ -28,8 +28,9 @@ Whatever SESSION.out masks, a session that enters UCI (a line "uci") has every
 "go" was given, replayed from the input: a legal move (one of the legal moves
 "searchmoves" lists, when it lists any), "0000" only where there is none, and
 a ponder move legal after it. The n-th "bestmove" answers the n-th "go" after
-"uci". A position the judge cannot read (a FEN it refuses) is not judged, nor
-what follows from it.
+"uci". A FEN record that the judge refuses (an unreadable board, not one king
+a side, the side not to move in check ...) must have been refused by the
+engine too: the position before it stands.
 """
 import os
 import re
@@ -133,6 +134,23 @@ def coordinate_move(board, word):
     return None
 
 
+def engine_fen_fields(fields):
+    """The fields of a FEN record the engine takes; ValueError for one it
+    refuses beyond what Board refuses: not 4 to 6 fields, a pawn on the first
+    or last rank, an en-passant field that names no square, a full-move
+    number above 800."""
+    if not 4 <= len(fields) <= 6:
+        raise ValueError("4 to 6 fields")
+    ranks = fields[0].split("/")
+    if any(p in "Pp" for row in (ranks[0], ranks[-1]) for p in row):
+        raise ValueError("a pawn on the first or last rank")
+    if fields[3] != "-" and (len(fields[3]) < 2 or fields[3][0] not in "abcdefgh" or fields[3][1] not in "12345678"):
+        raise ValueError("an en-passant field that names no square")
+    if len(fields) == 6 and fields[5].lstrip("-").isdigit() and not 0 <= int(fields[5]) <= 800:
+        raise ValueError("a full-move number out of range")
+    return [fields[0], fields[1], fields[2], fields[3][:2] if fields[3] != "-" else "-"]
+
+
 def uci_searches(data):
     """For each "go" after "uci": its position (None when unknown) and the
     legal moves its "searchmoves" lists."""
@@ -160,15 +178,12 @@ def uci_searches(data):
             if words[1] == "startpos":
                 board = Board()
             else:
-                fields = rest[:moves]
+                # A record the engine refuses leaves the position before it,
+                # and its moves are not played.
                 try:
-                    if not 4 <= len(fields) <= 6 or any(
-                        p in "Pp" for row in fields[0].split("/")[::7] for p in row
-                    ):
-                        raise ValueError("not a position the engine takes")
-                    board = Board(" ".join(fields))
+                    board = Board(" ".join(engine_fen_fields(rest[:moves])))
                 except ValueError:
-                    board = None
+                    continue
             for word in rest[moves + 1 :]:
                 move = coordinate_move(board, word) if board is not None else None
                 if move is None:

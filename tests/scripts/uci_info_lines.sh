@@ -1,0 +1,199 @@
+#!/usr/bin/env bash
+# What an analysis GUI reads from the engine, through the real executable
+# over pipes:
+#  1. the first line arrives at once with no input at all (a GUI that waits
+#     for the engine to speak first, as Scid's game mode does);
+#  2. searches stopped at many moments, with MultiPV 1 and 3 and on a clock:
+#     "nodes" never decreases within a search and "nps" is nodes * 1000 /
+#     time; a line, or the progress lines ("currmove", "nodes ... time"),
+#     comes at least every PROGRESS_BOUND_MS; a currmove is a legal move of
+#     the position; the last line shown (multipv 1) starts with the bestmove
+#     and its second move is the ponder move; MultiPV 3 shows three lines per
+#     iteration, best first.
+# Prints the figures it measures. The bounds are generous, as the machine is
+# shared: the figures show how well the one-second goal is met.
+#
+# usage: uci_info_lines.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "${1:?usage: uci_info_lines.sh BUILD_DIR}" && pwd)
+tests=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+PYTHONPATH="$tests" python3 - "$build/sorrelgrange" "$work" <<'PY'
+import re
+import subprocess
+import sys
+import threading
+import time
+
+from chess_rules import Board
+
+engine, work = sys.argv[1], sys.argv[2]
+FIRST_LINE_BOUND_MS = 1000
+PROGRESS_BOUND_MS = 2500  # the goal is one line a second
+failures = []
+
+
+class Engine:
+    """The engine on pipes, its lines stamped with their arrival time."""
+
+    def __init__(self):
+        self.start = time.monotonic()
+        self.proc = subprocess.Popen([engine], stdin=subprocess.PIPE, stdout=subprocess.PIPE, cwd=work, text=True)
+        self.lines = []
+        self.cond = threading.Condition()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            with self.cond:
+                self.lines.append((time.monotonic(), line.rstrip("\n")))
+                self.cond.notify_all()
+
+    def send(self, text):
+        self.proc.stdin.write(text + "\n")
+        self.proc.stdin.flush()
+
+    def wait_for(self, prefix, after=0, timeout=60):
+        """Index of the first line from `after` on that starts with prefix."""
+        deadline = time.monotonic() + timeout
+        with self.cond:
+            while True:
+                for i in range(after, len(self.lines)):
+                    if self.lines[i][1].startswith(prefix):
+                        return i
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    raise SystemExit(f"FAIL: no line starting with {prefix!r}")
+                self.cond.wait(left)
+
+    def quit(self):
+        self.send("quit")
+        self.proc.wait(timeout=30)
+
+
+# 1. The first line, with no input
+e = Engine()
+with e.cond:
+    e.cond.wait_for(lambda: e.lines, timeout=10)
+first_ms = (e.lines[0][0] - e.start) * 1000 if e.lines else float("inf")
+print(f"first line after {first_ms:.0f} ms with no input")
+if first_ms > FIRST_LINE_BOUND_MS:
+    failures.append(f"the first line took {first_ms:.0f} ms")
+e.send("uci")
+e.wait_for("uciok")
+
+
+def field(words, name):
+    return words[words.index(name) + 1] if name in words else None
+
+
+def score_value(words):
+    """The score of an info line as one number: a mate in n above every
+    centipawn score, a mate against below."""
+    kind, value = words[words.index("score") + 1], int(words[words.index("score") + 2])
+    if kind == "mate":
+        return 1000000 - value if value > 0 else -1000000 - value
+    return value
+
+
+def check_search(label, board, lines, multipv):
+    """Faults of the lines of one search, ending with its bestmove."""
+    faults = []
+    best = lines[-1][1].split()
+    shown = None  # the last line shown for multipv 1
+    last_nodes = 0
+    gaps = []
+    iteration = {}  # depth -> [(multipv, score)]
+    for (t, text), (t_next, _) in zip(lines, lines[1:]):
+        gaps.append((t_next - t) * 1000)
+    for t, text in lines[:-1]:
+        words = text.split()
+        if words[:1] != ["info"] or "string" in words[:2]:
+            continue
+        nodes, ms, nps = field(words, "nodes"), field(words, "time"), field(words, "nps")
+        if nodes is not None:
+            nodes, ms, nps = int(nodes), int(ms), int(nps)
+            if nodes < last_nodes:
+                faults.append(f"nodes went down from {last_nodes} to {nodes}: {text}")
+            last_nodes = nodes
+            if nps != nodes * 1000 // max(ms, 1):
+                faults.append(f"nps is not nodes * 1000 / time: {text}")
+        if "currmove" in words:
+            move = field(words, "currmove")
+            if move not in board.legal_moves() or int(field(words, "currmovenumber")) < 1:
+                faults.append(f"currmove {move} is not a legal move here: {text}")
+        if "pv" in words:
+            k = int(field(words, "multipv") or 1)
+            pv = words[words.index("pv") + 1 :]
+            if k == 1:
+                shown = pv
+            if "score" in words:
+                iteration.setdefault(int(field(words, "depth")), []).append((k, score_value(words)))
+    if shown is None or shown[0] != best[1]:
+        faults.append(f"the last line shown ({' '.join(shown or ['none'])}) does not start with {best[1]}")
+    elif len(best) == 4 and (len(shown) < 2 or shown[1] != best[3]):
+        faults.append(f"ponder {best[3]} is not the second move of the last line shown ({' '.join(shown)})")
+    elif len(best) == 2 and len(shown) >= 2:
+        faults.append(f"no ponder although the last line shown has a second move ({' '.join(shown)})")
+    if multipv > 1:
+        deepest = max(iteration, default=0)
+        for depth, got in iteration.items():
+            ks = [k for k, _ in got]
+            # The iteration a stop cut short shows one line, for the move
+            # played, when that is not the move the last line showed.
+            if ks == [1] and depth == deepest:
+                continue
+            if ks != list(range(1, multipv + 1)):
+                faults.append(f"depth {depth} shows lines {ks}, not 1 to {multipv}")
+            scores = [v for _, v in got]
+            if scores != sorted(scores, reverse=True):
+                faults.append(f"depth {depth}: lines not best first ({scores})")
+    return faults, max(gaps) if gaps else 0
+
+
+CASES = [
+    # (position, moves, go, seconds before stop or None, MultiPV)
+    ("startpos", "e2e4", "go infinite", 0.6, 1),
+    ("startpos", "e2e4", "go infinite", 1.7, 1),
+    ("startpos", "e2e4", "go infinite", 2.6, 1),
+    ("startpos", "e2e4", "go infinite", 3.3, 1),
+    ("startpos", "", "go infinite", 2.2, 1),
+    ("startpos", "d2d4", "go infinite", 2.9, 1),
+    ("startpos", "", "go wtime 60000 btime 60000", None, 1),
+    ("startpos", "e2e4", "go wtime 60000 btime 60000", None, 1),
+    ("startpos", "d2d4", "go wtime 40000 btime 40000", None, 1),
+    ("startpos", "e2e4 e7e5", "go infinite", 1.3, 3),
+    ("startpos", "e2e4 e7e5", "go infinite", 3.1, 3),
+    ("startpos", "g1f3", "go wtime 30000 btime 30000", None, 3),
+]
+worst_gap = 0.0
+for position, moves, go, seconds, multipv in CASES:
+    board = Board()
+    for m in moves.split():
+        board.play(m)
+    e.send(f"setoption name MultiPV value {multipv}")
+    e.send("setoption name OwnBook value false")
+    e.send("ucinewgame")
+    e.send(f"position {position}" + (f" moves {moves}" if moves else ""))
+    e.send("isready")
+    begin = e.wait_for("readyok", len(e.lines)) + 1
+    e.send(go)
+    if seconds is not None:
+        time.sleep(seconds)
+        e.send("stop")
+    end = e.wait_for("bestmove", begin)
+    label = f"{go} ({position} {moves}, MultiPV {multipv}{f', stop after {seconds} s' if seconds else ''})"
+    faults, gap = check_search(label, board, e.lines[begin : end + 1], multipv)
+    worst_gap = max(worst_gap, gap)
+    progress = sum(1 for _, text in e.lines[begin:end] if text.startswith("info nodes"))
+    print(f"{label}: {e.lines[end][1]}; {progress} progress lines, longest silence {gap:.0f} ms")
+    failures += [f"{label}: {f}" for f in faults]
+print(f"longest silence in a search: {worst_gap:.0f} ms")
+if worst_gap > PROGRESS_BOUND_MS:
+    failures.append(f"a search printed nothing for {worst_gap:.0f} ms")
+e.quit()
+for f in failures:
+    print(f"FAIL: {f}")
+sys.exit(1 if failures else 0)
+PY
