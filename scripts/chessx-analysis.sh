@@ -17,7 +17,7 @@
 # engine.in/engine.out (the UCI dialogue) and summary.txt: the options the
 # engine declared, how many "go" ChessX sent, the longest silence of the
 # engine during a search, the number of multipv lines, and whether every
-# bestmove was the first move of the last pv before it.
+# bestmove was the first move of the last best line (multipv 1) before it.
 #
 # Seen with ChessX 1.4.6: the analysis pane of a fresh configuration opens
 # as a dock squeezed into the main window's corner; a double click on its
@@ -128,7 +128,9 @@ sent, got = lines("engine.in"), lines("engine.out")
 print("options declared:", ", ".join(l.split(" name ", 1)[1].split(" type ")[0] for _, l in got if l.startswith("option name")) or "none")
 print("go sent:", sum(1 for _, l in sent if l.startswith("go")), "| setoption sent:",
       [l for _, l in sent if l.startswith("setoption")])
-events = sorted([(int(t) // 1000, "in", l) for t, l in sent] + [(int(t) // 1000, "out", l) for t, l in got])
+# By time only: lines of the same millisecond keep the order they came in.
+events = sorted([(int(t) // 1000, "in", l) for t, l in sent] + [(int(t) // 1000, "out", l) for t, l in got],
+                key=lambda e: e[0])
 silence, searching, last = 0, False, 0
 last_pv, faults, bestmoves, multipv = None, 0, 0, set()
 for t, kind, l in events:
@@ -139,9 +141,13 @@ for t, kind, l in events:
             silence = max(silence, t - last)
             last = t
         if l.startswith("info") and " pv " in l:
-            last_pv = l.split(" pv ", 1)[1].split()
+            line = "1"
             if " multipv " in l:
-                multipv.add(l.split(" multipv ", 1)[1].split()[0])
+                line = l.split(" multipv ", 1)[1].split()[0]
+                multipv.add(line)
+            # The move played is the first of the best line (multipv 1).
+            if line == "1":
+                last_pv = l.split(" pv ", 1)[1].split()
         if l.startswith("bestmove"):
             searching = False
             bestmoves += 1
