@@ -37,14 +37,19 @@ uint64_t piece_targets(int s, int kind, uint64_t own, uint64_t occupied) {
     return reach & ~own;
 }
 
-int count_bits(uint64_t b) { return __builtin_popcountll(b); }
+inline int count_bits(uint64_t b) { return __builtin_popcountll(b); }
 
 // The legal moves of the position, counted without listing them: the
 // number of generated moves that is_legal accepts. A move of a piece other
 // than the king, from a square on no line between the king and a slider,
 // needs no test out of check; the king's moves, castles, en passant and
 // the moves of pieces on those lines are asked of is_legal one by one.
-// The side to move has exactly one king and is not in check.
+// The side to move has exactly one king and is not in check. Built twice,
+// picked when the program starts: with the processor's population count
+// where it has one, and for any x86-64 (or other) processor.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+[[gnu::target_clones("popcnt", "default")]]
+#endif
 uint64_t count_legal_moves(const LegalityTest& t) {
     const int us = side_to_move, them = other(us);
     const uint64_t own = color_squares[us], enemy = color_squares[them];
