@@ -33,14 +33,17 @@ Step direction_of(int kind, int d) {
 bool slides(int kind) { return kind == BISHOP || kind == ROOK || kind == QUEEN; }
 
 // The ray walk: the first occupied square on a ray is reached whatever its
-// colour, and blocks everything behind it.
+// colour, and blocks everything behind it. Asked of the sets: `to` is on
+// at most one of the piece's rays, and reached when nothing stands between.
 bool ray_reaches(int kind, int from, int to) {
-    const auto& rays = ray_table[kind - KNIGHT][from];
-    for (int d = 0; d < RAY_DIRECTIONS[kind]; ++d) {
-        for (int8_t sq : rays[d]) {
-            if (sq == to) return true;
-            if (sq == OFF_BOARD || board[sq].color != NO_COLOR) break;
-        }
+    const uint64_t to_bit = uint64_t(1) << to;
+    if (kind == KNIGHT) return (knight_reach[from] & to_bit) != 0;
+    if (kind == KING) return (king_reach[from] & to_bit) != 0;
+    const int first = kind == BISHOP ? 4 : 0, last = kind == ROOK ? 4 : 8;
+    for (int d = first; d < last; ++d) {
+        if ((ray_squares[d][from] & to_bit) == 0) continue;
+        const uint64_t between = ray_squares[d][from] & ~ray_squares[d][to] & ~to_bit;
+        return (between & ~color_squares[NO_COLOR]) == 0;
     }
     return false;
 }

@@ -105,7 +105,7 @@ void reset_position() {
     castle_rights = 15;
     ep_square = NO_SQUARE;
     fifty_clock = 0;
-    hash_key = compute_hash();
+    hash_key = position_key();  // compute_hash() without the scan
 }
 
 void load_bench_position() {

@@ -123,9 +123,8 @@ SanError pawn_move(const SanParts& p, char out[8]) {
 int piece_origin(int kind, int want_file, int want_rank, int dest) {
     int origin = NO_SQUARE;
     bool origin_checked = false;
-    for (int sq = 0; sq < 64; ++sq) {
-        const BoardCell cell = board[sq];
-        if (cell.color != side_to_move || cell.kind != kind) continue;
+    for (uint64_t pieces = kind_squares[kind & 7] & color_squares[side_to_move]; pieces; pieces &= pieces - 1) {
+        const int sq = __builtin_ctzll(pieces);  // a1..h8 order
         if (want_file != -1 && file_of(sq) != want_file) continue;
         if (want_rank != -1 && rank_of(sq) != want_rank) continue;
         if (!piece_reaches(sq, dest, false)) continue;

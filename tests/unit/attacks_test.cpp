@@ -338,3 +338,33 @@ TEST(SquareAttacked, AgreesWithTheAttackersOwnWalksOnRandomBoards) {
     }
     frontends::new_game();
 }
+
+// piece_reaches asks the square sets whether the piece's own ray walk would
+// reach the square: on random boards, for every piece other than a pawn and
+// every square, the same answer as the walk.
+TEST(PieceReaches, AgreesWithThePiecesOwnWalkOnRandomBoards) {
+    std::mt19937 rng(20261225);
+    for (int round = 0; round < 300; ++round) {
+        clear_board();
+        const int pieces = 2 + int(rng() % 30);
+        for (int n = 0; n < pieces; ++n)
+            put_cell(int(rng() % 64), {int8_t(PAWN + rng() % 6), int8_t(rng() % 2)});
+        for (int from = 0; from < 64; ++from) {
+            const BoardCell cell = board[from];
+            if (cell.kind == EMPTY || cell.kind == PAWN) continue;
+            for (int to = 0; to < 64; ++to) {
+                bool walk = false;
+                for (int d = 0; d < RAY_DIRECTIONS[cell.kind] && !walk; ++d) {
+                    for (int step = 0; step < 7; ++step) {
+                        const int t = ray_square(cell.kind, from, d, step);
+                        if (t == to) walk = true;
+                        if (walk || t == OFF_BOARD || board[t].color != NO_COLOR) break;
+                    }
+                }
+                const bool expected = walk && board[to].color != cell.color;
+                ASSERT_EQ(piece_reaches(from, to, false), expected) << "round " << round << " " << from << "-" << to;
+            }
+        }
+    }
+    frontends::new_game();
+}
