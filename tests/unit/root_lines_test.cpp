@@ -1,0 +1,174 @@
+// The root of the search as analysis GUIs use it (several lines, a
+// restricted root), and a game history that outgrows its 800 plies.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/makemove.h"
+#include "core/position.h"
+#include "notation/movetext.h"
+#include "search/driver.h"
+#include "search/search.h"
+#include "support.h"
+
+namespace {
+
+using namespace core;
+
+struct Reported {
+    int depth, line, score;
+    std::vector<std::string> pv;
+};
+std::vector<Reported> reported;
+
+void keep_iteration(const search::IterationInfo& it) {
+    Reported r{it.depth, it.line, it.score, {}};
+    for (int i = 0; i < it.pv_length; ++i) r.pv.push_back(notation::move_to_text(it.pv[i]));
+    reported.push_back(r);
+}
+constexpr search::SearchOutput KEEPING_OUTPUT{nullptr, nullptr, keep_iteration, nullptr};
+
+// The root settings of the driver put back after a test.
+struct RootSettings {
+    test_support::DriverSettings driver;
+    ~RootSettings() {
+        search::multi_pv = 1;
+        search::root_allowed_count = 0;
+    }
+};
+
+void play(const std::string& moves) {
+    size_t at = 0;
+    while (at < moves.size()) {
+        size_t end = moves.find(' ', at);
+        if (end == std::string::npos) end = moves.size();
+        const MoveWord m = notation::find_coordinate_move(std::string_view(moves).substr(at, end - at));
+        ASSERT_NE(m, 0u) << moves.substr(at, end - at);
+        ASSERT_TRUE(play_move(m));
+        at = end + 1;
+    }
+}
+
+void search_to(int depth) {
+    search::use_book = false;
+    search::depth_limit = depth;
+    search::time_budget_ms = 1000000;
+    reported.clear();
+    search::choose_computer_move(KEEPING_OUTPUT);
+}
+
+TEST(RootLines, SeveralLinesAreDistinctAndBestFirstAndLineOneIsPlayed) {
+    RootSettings settings;
+    for (const char* moves : {"", "e2e4 e7e5", "d2d4 d7d5 c2c4"}) {
+        SCOPED_TRACE(moves);
+        search::multi_pv = 3;
+        frontends::new_game();
+        play(moves);
+        search_to(4);
+        ASSERT_EQ(reported.size(), 12u);  // three lines per iteration
+        for (int d = 1; d <= 4; ++d) {
+            const Reported* lines = &reported[size_t(3 * (d - 1))];
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_EQ(lines[k].depth, d);
+                EXPECT_EQ(lines[k].line, k + 1);
+                ASSERT_FALSE(lines[k].pv.empty());
+                if (k > 0) {
+                    EXPECT_GE(lines[k - 1].score, lines[k].score) << "best first at depth " << d;
+                }
+                for (int j = 0; j < k; ++j) EXPECT_NE(lines[j].pv[0], lines[k].pv[0]) << "distinct first moves";
+            }
+        }
+        // The searches of one iteration share the table, which keeps the
+        // capture search's bounds as exact scores: line 1 need not be the
+        // line of a search of one line. It is the move played.
+        const Reported& best = reported[9];
+        EXPECT_EQ(notation::move_to_text(search::pv_table[0][0]), best.pv[0]) << "the move played is line 1's";
+    }
+}
+
+TEST(RootLines, MoreLinesThanMovesGiveOneLinePerMove) {
+    RootSettings settings;
+    // Black's king has a7 only; White has many moves.
+    test_support::place("Kh1 Rb1 Rb2 ka8", BLACK);
+    search::multi_pv = 5;
+    search_to(2);
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_EQ(reported[1].pv[0], "a8a7");
+}
+
+TEST(RootLines, SearchmovesRestrictTheRoot) {
+    RootSettings settings;
+    struct Case {
+        const char* allowed;
+        int lines;
+    };
+    for (const Case c : {Case{"a2a3", 1}, Case{"h2h3 b1a3", 1}, Case{"h2h3 b1a3 g1h3", 2}}) {
+        SCOPED_TRACE(c.allowed);
+        frontends::new_game();
+        search::root_allowed_count = 0;
+        std::string list = c.allowed;
+        for (size_t at = 0; at < list.size();) {
+            size_t end = list.find(' ', at);
+            if (end == std::string::npos) end = list.size();
+            search::root_allowed[search::root_allowed_count++] =
+                notation::find_coordinate_move(std::string_view(list).substr(at, end - at));
+            at = end + 1;
+        }
+        search::multi_pv = c.lines;
+        search_to(3);
+        for (const Reported& r : reported) EXPECT_NE(list.find(r.pv[0]), std::string::npos) << r.pv[0];
+        EXPECT_NE(list.find(notation::move_to_text(search::pv_table[0][0])), std::string::npos);
+    }
+}
+
+// The knights out and back, one half-move a call: every fourth half-move
+// repeats the position.
+void shuffle_knights(int& step) {
+    static const char* const CYCLE[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    play(CYCLE[step++ % 4]);
+}
+
+TEST(LongGame, TheHistoryKeepsWhatTheRulesReadAndTheGameGoesOn) {
+    frontends::new_game();
+    play("e2e4 e7e5");
+    int step = 0;
+    while (game_has_room()) shuffle_knights(step);
+    ASSERT_EQ(game_ply, GAME_PLY_LIMIT);
+    const uint64_t key = hash_key;
+    const int fifty = fifty_clock;
+    ASSERT_GT(fifty, 100);
+    ASSERT_GT(repetition_count(), 0);
+
+    shorten_history(search::BOOK_PLY_LIMIT + 1);
+    EXPECT_EQ(history_floor, search::BOOK_PLY_LIMIT + 1);
+    EXPECT_EQ(game_ply, search::BOOK_PLY_LIMIT + 1 + 100) << "the 100 plies of the fifty-move rule";
+    EXPECT_EQ(hash_key, key);
+    EXPECT_EQ(fifty_clock, fifty);
+    EXPECT_GT(repetition_count(), 0) << "repetitions within the kept plies still count";
+    EXPECT_TRUE(position_is_consistent());
+    // The game goes on, past the old limit, and its repetitions count.
+    for (int i = 0; i < 4; ++i) shuffle_knights(step);
+    EXPECT_GT(repetition_count(), 0);
+
+    // Taking back walks the kept moves and stops at the new start, in the
+    // position that stood there (the knights at home, an even number of
+    // cycles back).
+    for (int i = 0; i < 200; ++i) take_back_move();
+    EXPECT_EQ(game_ply, history_floor);
+    EXPECT_TRUE(position_is_consistent());
+
+    // After a pawn move only the moves since it are kept.
+    frontends::new_game();
+    step = 0;
+    while (game_has_room()) shuffle_knights(step);
+    shorten_history(search::BOOK_PLY_LIMIT + 1);
+    play("e2e4 e7e5 g1f3");
+    EXPECT_EQ(fifty_clock, 1);
+    shorten_history(search::BOOK_PLY_LIMIT + 1);
+    EXPECT_EQ(game_ply, search::BOOK_PLY_LIMIT + 1 + 1);
+    EXPECT_EQ(repetition_count(), 0);
+    EXPECT_TRUE(position_is_consistent());
+}
+
+}  // namespace
