@@ -70,11 +70,15 @@ struct PawnFormation {
 };
 std::array<PawnFormation, 16384> pawn_formations;
 
+size_t formation_slot(uint64_t white, uint64_t black) {
+    return size_t(((white * 0x9E3779B97F4A7C15ULL) ^ (black * 0xC2B2AE3D27D4EB4FULL)) >> 50);
+}
+
 const std::array<int, 2>& pawn_terms() {
     using namespace core;
     const uint64_t white = kind_squares[PAWN] & color_squares[WHITE];
     const uint64_t black = kind_squares[PAWN] & color_squares[BLACK];
-    PawnFormation& f = pawn_formations[((white * 0x9E3779B97F4A7C15ULL) ^ (black * 0xC2B2AE3D27D4EB4FULL)) >> 50];
+    PawnFormation& f = pawn_formations[formation_slot(white, black)];
     if (f.white != white || f.black != black) {
         clear_pawn_tables();
         for (uint64_t b = white; b; b &= b - 1) note_pawn(__builtin_ctzll(b), WHITE);
@@ -85,6 +89,10 @@ const std::array<int, 2>& pawn_terms() {
 }
 
 }  // namespace
+
+void prefetch_pawn_terms(uint64_t white, uint64_t black) {
+    __builtin_prefetch(&pawn_formations[formation_slot(white, black)]);
+}
 
 int evaluate_position() {
     using namespace core;

@@ -110,6 +110,17 @@ inline void select_entry(int i, int end, int start, Keys& keys) {
         select_move(i, end);
 }
 
+// A depth-1 node's child probes the table first and, on a miss, evaluates
+// the position in the capture search: its table slot, and its pawn
+// formation's slot when the move changes the pawns, start loading ahead.
+inline void prefetch_child(MoveWord m) {
+    tt_prefetch(key_after(m));
+    if (touches_pawns(m)) {
+        const PawnSets pawns = pawns_after(m);
+        eval::prefetch_pawn_terms(pawns.white, pawns.black);
+    }
+}
+
 // The deepest ply at which a node may still generate a list.
 constexpr int LAST_GENERATING_PLY = MAX_PLY - 2;
 
@@ -205,7 +216,7 @@ int alpha_beta(int depth, int alpha, int beta) {
     int selected = -1;  // an entry already selected ahead of its turn
     if (depth == 1 && start < ply_list_end[p]) {
         select_entry(start, ply_list_end[p], start, keys);
-        tt_prefetch(key_after(move_stack[start].move));
+        prefetch_child(move_stack[start].move);
         selected = start;
     }
     for (int i = start; i < ply_list_end[p]; ++i) {
@@ -219,7 +230,7 @@ int alpha_beta(int depth, int alpha, int beta) {
         // same entry, so it is not made again.
         if (depth == 1 && i + 1 < ply_list_end[p]) {
             select_entry(i + 1, ply_list_end[p], start, keys);
-            tt_prefetch(key_after(move_stack[i + 1].move));
+            prefetch_child(move_stack[i + 1].move);
             selected = i + 1;
         }
         if (!apply_generated_move(legality, m)) continue;
