@@ -30,16 +30,8 @@ engine=$(realpath -e "${1:-$root/build/sorrelgrange}")
 run_dir=$(realpath -e "${2:-$root/build/data}")
 out=$(realpath -m "${3:-$root/chessx-analysis}")
 
-need=()
-for tool in chessx:chessx openbox:openbox xvfb-run:xvfb xauth:xauth xdotool:xdotool wmctrl:wmctrl import:imagemagick; do
-  command -v "${tool%%:*}" >/dev/null || [[ -x /usr/games/${tool%%:*} ]] || need+=("${tool##*:}")
-done
-if ((${#need[@]})); then
-  echo "installing ${need[*]}"
-  SUDO=""; [[ $(id -u) -ne 0 ]] && SUDO=sudo
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${need[@]}" >/dev/null ||
-    { $SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${need[@]}" >/dev/null; }
-fi
+source "$root/scripts/gui-tools.sh"
+need_gui_tools chessx:chessx openbox:openbox xvfb-run:xvfb xauth:xauth xdotool:xdotool wmctrl:wmctrl import:imagemagick
 chessx=$(command -v chessx || echo /usr/games/chessx)
 
 rm -rf "$out"

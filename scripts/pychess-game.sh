@@ -40,16 +40,8 @@ out=$(realpath -m "${3:-$root/pychess-game}")
 minutes=${MINUTES:-5}
 max_seconds=${MAX_SECONDS:-900}
 
-need=()
-for tool in pychess:pychess openbox:openbox xvfb-run:xvfb xauth:xauth xdotool:xdotool scrot:scrot; do
-  command -v "${tool%%:*}" >/dev/null || [[ -x /usr/games/${tool%%:*} ]] || need+=("${tool##*:}")
-done
-if ((${#need[@]})); then
-  echo "installing ${need[*]}"
-  SUDO=""; [[ $(id -u) -ne 0 ]] && SUDO=sudo
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${need[@]}" >/dev/null ||
-    { $SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${need[@]}" >/dev/null; }
-fi
+source "$root/scripts/gui-tools.sh"
+need_gui_tools pychess:pychess openbox:openbox xvfb-run:xvfb xauth:xauth xdotool:xdotool scrot:scrot
 pychess=$(command -v pychess || echo /usr/games/pychess)
 
 rm -rf "$out"

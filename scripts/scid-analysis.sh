@@ -10,35 +10,34 @@
 #   OUT_DIR  where the screenshots and logs go (default scid-analysis/, kept)
 #
 # Steps: Scid starts with the engine as the first entry of its engines.dat
-# (UCI), the tip of the day is closed, and F2 (Tools > Analysis engine 1)
-# starts the engine; screenshots follow, then Scid is closed. OUT_DIR then
-# holds shot-NN-<step>.png, engine.in/engine.out (the UCI dialogue, each
-# line stamped in microseconds) and summary.txt: when the engine's first line
-# came after its start and Scid's first command after it (Scid sends "uci"
-# only once the engine has spoken), the options declared, what Scid sent, the
-# longest silence during a search and the last best line it could show.
+# (UCI), the tip of the day is closed, the main window is maximised and the
+# engine's analysis tab brought to the front (in this drive Scid starts
+# engine 1 itself, and F2, Tools > Start engine 1, would stop it); its start button
+# begins the analysis of the initial position, the tab's lines box is raised
+# to 3 (MultiPV), 1. e4 is played on the board, and Scid is closed. OUT_DIR
+# then holds shot-NN-<step>.png, engine.in/engine.out (the UCI dialogue,
+# each line stamped in microseconds) and summary.txt: when the engine's
+# first line came after its start and Scid's first command after that (Scid
+# sends "uci" only once the engine has spoken), the options declared, what
+# Scid sent, the longest silence during a search, the multipv lines seen and
+# the last best line it could show.
 #
 # Seen with Scid 4.7.4 in this drive: "uci" follows the engine's first line
 # within a millisecond (about 90 ms after the start), then uciok, the
-# OwnBook setting, isready and readyok; but the analysis window does not come
-# up on the headless screen and Scid sends no "go" before it is closed, so
-# the analysis itself is not reached yet.
+# OwnBook setting, isready and readyok. The analysis tab opens docked beside
+# the notation and waits for its start button: only then come "position" and
+# "go infinite". Its lines box sends "setoption name MultiPv value N" (the
+# name in Scid's own case), then "stop", "isready", "position" and "go
+# infinite" again. In a window of Scid's default size the docked tab is
+# squeezed out of sight, hence the maximised window.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 engine=$(realpath -e "${1:-$root/build/sorrelgrange}")
 run_dir=$(realpath -e "${2:-$root/build/data}")
 out=$(realpath -m "${3:-$root/scid-analysis}")
 
-need=()
-for tool in scid:scid openbox:openbox xvfb-run:xvfb xauth:xauth xdotool:xdotool import:imagemagick; do
-  command -v "${tool%%:*}" >/dev/null || [[ -x /usr/games/${tool%%:*} ]] || need+=("${tool##*:}")
-done
-if ((${#need[@]})); then
-  echo "installing ${need[*]}"
-  SUDO=""; [[ $(id -u) -ne 0 ]] && SUDO=sudo
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${need[@]}" >/dev/null ||
-    { $SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${need[@]}" >/dev/null; }
-fi
+source "$root/scripts/gui-tools.sh"
+need_gui_tools scid:scid openbox:openbox xvfb-run:xvfb xauth:xauth xdotool:xdotool wmctrl:wmctrl import:imagemagick
 scid=$(command -v scid || echo /usr/games/scid)
 
 rm -rf "$out"
@@ -78,17 +77,29 @@ HOME=$out/home "$scid" >"$out/scid.log" 2>&1 &
 pid=$!
 sleep 8
 shot started
-# The tip of the day closed, then F2 in the main window: the first
-# analysis engine on the board's position.
+# The tip of the day closed and the window maximised; Scid has started the
+# first analysis engine and docked its tab beside the notation by then.
 tip=$(xdotool search --onlyvisible --name "Tip of the Day" | head -1)
 [[ -n "$tip" ]] && xdotool windowactivate --sync "$tip" key Escape 2>/dev/null
 sleep 1
+wmctrl -r "Scid" -b add,maximized_vert,maximized_horz
+sleep 1
 main=$(xdotool search --pid "$pid" --onlyvisible --name "Scid" | head -1)
 [[ -n "$main" ]] && xdotool windowactivate --sync "$main" 2>/dev/null
-xdotool key F2
+sleep 3
+# The analysis tab beside the notation, brought to the front.
+xdotool mousemove 700 62 click 1
+sleep 1; shot tab
+# The tab's start button (bottom left of the analysis pane).
+xdotool mousemove 623 461 click 1
 sleep 4; shot analysing-4s
 sleep 6; shot analysing-10s
-sleep 6; shot analysing-16s
+# Lines: 3 (two clicks on the up arrow of the pane's lines box).
+xdotool mousemove 817 455 click 1 sleep 0.4 click 1
+sleep 6; shot multipv3
+# 1. e4 dragged on the board.
+xdotool mousemove 328 558 mousedown 1 mousemove 328 490 mousemove 328 418 mouseup 1
+sleep 5; shot e4
 kill "$pid" 2>/dev/null
 sleep 2
 kill "$wm" 2>/dev/null
@@ -111,12 +122,12 @@ if start is None or not got:
     print("the engine was not started, or printed nothing")
     sys.exit(0)
 print(f"first engine line {(got[0][0] - start) / 1000:.0f} ms after its start;"
-      f" first command from Scid {((sent[0][0] - start) / 1000) if sent else float('nan'):.0f} ms after it")
+      f" first command from Scid {((sent[0][0] - got[0][0]) / 1000) if sent else float('nan'):.0f} ms after that")
 print("options declared:", ", ".join(l.split(" name ", 1)[1].split(" type ")[0] for _, l in got if l.startswith("option name")) or "none")
-print("sent:", [l for _, l in sent if not l.startswith("isready")][:12])
+print("sent:", [l for _, l in sent if not l.startswith("isready")][:16])
 # By time only: lines of the same microsecond keep the order they came in.
 events = sorted([(t, "in", l) for t, l in sent] + [(t, "out", l) for t, l in got], key=lambda e: e[0])
-silence, searching, last, last_pv = 0, False, 0, None
+silence, searching, last, last_pv, multipv = 0, False, 0, None, set()
 for t, kind, l in events:
     if kind == "in" and l.startswith("go"):
         searching, last = True, t
@@ -124,11 +135,14 @@ for t, kind, l in events:
         if searching:
             silence = max(silence, t - last)
             last = t
+        if l.startswith("info") and " multipv " in l:
+            multipv.add(l.split(" multipv ", 1)[1].split()[0])
         if l.startswith("info") and " pv " in l and (" multipv " not in l or " multipv 1 " in l):
             last_pv = l
         if l.startswith("bestmove"):
             searching = False
 print(f"longest silence during a search: {silence / 1000:.0f} ms")
+print("multipv lines seen:", sorted(multipv) or "none")
 print("last line shown:", last_pv)
 PY
 echo "screenshots and logs in $out"
