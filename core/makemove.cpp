@@ -266,14 +266,8 @@ inline bool make_move(MoveWord m) {
 bool apply_move(MoveWord m) { return make_move<true>(m); }
 
 bool apply_generated_move(const LegalityTest& t, MoveWord m) {
-    // What is_legal answers without an attack test: neither the king nor a
-    // piece on one of its lines to a slider moves, out of check, and no
-    // pawn leaves by en passant.
-    const int flags = move_flags(m);
-    const uint64_t from_bit = uint64_t(1) << (move_from(m) & 63);
-    const bool settled = !t.in_check && !(flags & (MOVE_CASTLE | MOVE_EN_PASSANT)) && !(t.exposing & from_bit) &&
-                         board[move_from(m) & 63].kind != KING;
-    return settled ? make_move<false>(m) : make_move<true>(m);
+    // What is_legal answers without an attack test.
+    return needs_no_attack_test(t, m) ? make_move<false>(m) : make_move<true>(m);
 }
 
 uint64_t key_after(MoveWord m) {

@@ -48,6 +48,15 @@ bool is_legal(const LegalityTest& t, MoveWord m);
 // where is_legal needs none. The test of a side without exactly one king
 // (making_test) sends every move through apply_move.
 bool apply_generated_move(const LegalityTest& t, MoveWord m);
+// A generated move that apply_generated_move makes without an attack test
+// (and so always makes, with room on the undo stack): neither the king nor
+// a piece on one of its lines to a slider moves, out of check, and it is no
+// castle and no en passant. key_after gives its key exactly.
+inline bool needs_no_attack_test(const LegalityTest& t, MoveWord m) {
+    const uint64_t from_bit = uint64_t(1) << (move_from(m) & 63);
+    return !t.in_check && !(move_flags(m) & (MOVE_CASTLE | MOVE_EN_PASSANT)) && !(t.exposing & from_bit) &&
+           board[move_from(m) & 63].kind != KING;
+}
 inline LegalityTest making_test() {
     return piece_counts[side_to_move][KING] == 1 ? legality_test() : LegalityTest{NO_SQUARE, true, 0};
 }

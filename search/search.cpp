@@ -113,12 +113,15 @@ inline void select_entry(int i, int end, int start, Keys& keys) {
 // A depth-1 node's child probes the table first and, on a miss, evaluates
 // the position in the capture search: its table slot, and its pawn
 // formation's slot when the move changes the pawns, start loading ahead.
-inline void prefetch_child(MoveWord m) {
-    tt_prefetch(key_after(m));
+// Returns the child's key.
+inline uint64_t prefetch_child(MoveWord m) {
+    const uint64_t key = key_after(m);
+    tt_prefetch(key);
     if (touches_pawns(m)) {
         const PawnSets pawns = pawns_after(m);
         eval::prefetch_pawn_terms(pawns.white, pawns.black);
     }
+    return key;
 }
 
 // The deepest ply at which a node may still generate a list.
@@ -166,6 +169,29 @@ inline void count_towards_limits() {
     if (stop_requested.load(std::memory_order_relaxed)) abort_search();
 }
 
+// The start of a node, up to its first step that depends on the position.
+inline void enter_node(int p) {
+    ++node_count;
+    if ((node_count & CLOCK_CHECK_MASK) == 0 && util::clock_ms() >= search_deadline_ms) abort_search();
+    count_towards_limits();
+    pv_length[p] = p;
+}
+
+// The score of a depth-1 node's child that the table answers at once, for
+// a move whose key is known exactly without making it: the child's own
+// steps up to its probe are taken as it would take them (the count, the
+// limits, its line), and the move is never made. TT_MISS when the child
+// must be searched. A table entry of a child made and taken back changes
+// nothing that the move's key does not, so the answer is the child's.
+inline int child_from_table(const LegalityTest& legality, MoveWord m, uint64_t key) {
+    if (!needs_no_attack_test(legality, m) || game_ply >= UNDO_CAPACITY) return TT_MISS;
+    const int r = tt_peek(key, game_ply + 1);
+    if (r == TT_MISS) return TT_MISS;
+    enter_node(search_ply + 1);
+    tt_count_hit();
+    return r;
+}
+
 }  // namespace
 
 void begin_polling() {
@@ -177,10 +203,7 @@ int alpha_beta(int depth, int alpha, int beta) {
     const int p = search_ply;
 
     // 1. Deadline
-    ++node_count;
-    if ((node_count & CLOCK_CHECK_MASK) == 0 && util::clock_ms() >= search_deadline_ms) abort_search();
-    count_towards_limits();
-    pv_length[p] = p;
+    enter_node(p);
 
     // 2. Horizon: table first, then quiescence
     if (depth <= 0 || p >= LAST_GENERATING_PLY) {
@@ -214,9 +237,10 @@ int alpha_beta(int depth, int alpha, int beta) {
     bool legal_found = false;
     Keys keys = Keys::NOT_YET;
     int selected = -1;  // an entry already selected ahead of its turn
+    uint64_t next_key = 0;  // the key after that entry's move
     if (depth == 1 && start < ply_list_end[p]) {
         select_entry(start, ply_list_end[p], start, keys);
-        prefetch_child(move_stack[start].move);
+        next_key = prefetch_child(move_stack[start].move);
         selected = start;
     }
     for (int i = start; i < ply_list_end[p]; ++i) {
@@ -228,18 +252,26 @@ int alpha_beta(int depth, int alpha, int beta) {
         // Selecting it now changes nothing: the list does not change while
         // a child is searched, and the selection at i + 1 would find the
         // same entry, so it is not made again.
+        const uint64_t key = next_key;
         if (depth == 1 && i + 1 < ply_list_end[p]) {
             select_entry(i + 1, ply_list_end[p], start, keys);
-            prefetch_child(move_stack[i + 1].move);
+            next_key = prefetch_child(move_stack[i + 1].move);
             selected = i + 1;
         }
-        if (!apply_generated_move(legality, m)) continue;
-        if (p == 0 && !enter_root_move(m)) {
+        // A child at the horizon begins with the table: asked first, it
+        // spares making and taking back the moves it answers.
+        int v = depth == 1 && p != 0 ? child_from_table(legality, m, key) : TT_MISS;
+        if (v != TT_MISS) {
+            v = -v;
+        } else {
+            if (!apply_generated_move(legality, m)) continue;
+            if (p == 0 && !enter_root_move(m)) {
+                retract_move();
+                continue;
+            }
+            v = -alpha_beta(depth - 1, -beta, -alpha);
             retract_move();
-            continue;
         }
-        const int v = -alpha_beta(depth - 1, -beta, -alpha);
-        retract_move();
         if (v >= beta) return beta;
         if (v > alpha) {
             history_scores[move_from(m)][move_to(m)] += depth;

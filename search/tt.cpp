@@ -47,12 +47,12 @@ struct LastSlot {
 };
 LastSlot last_slot{0, nullptr, 0, nullptr};
 
-TableEntry* slot() {
-    const uint64_t key = core::hash_key;
+TableEntry* slot_of(uint64_t key) {
     if (key != last_slot.key || last_slot.table != tt_entries || last_slot.count != tt_entry_count)
         last_slot = {key, tt_entries, tt_entry_count, &tt_entries[slot_index(key)]};
     return last_slot.entry;
 }
+TableEntry* slot() { return slot_of(core::hash_key); }
 }  // namespace
 
 uint64_t tt_slot_index(uint64_t key) { return tt_entries != nullptr ? slot_index(key) : 0; }
@@ -137,6 +137,12 @@ int tt_probe(int min_stamp) {
     }
     ++tt_misses;
     return TT_MISS;
+}
+
+int tt_peek(uint64_t key, int min_stamp) {
+    if (tt_entries == nullptr) return TT_MISS;
+    const TableEntry* e = slot_of(key);
+    return e->key == key && e->ply_stamp >= min_stamp && e->bound == BOUND_EXACT ? e->score : TT_MISS;
 }
 
 void tt_clear_stats() { tt_peeks = tt_hits = tt_misses = 0; }
