@@ -440,6 +440,17 @@ void go(util::TextCursor& in) {
     }
 }
 
+// A check option's value, "true" or "false" in any case; anything else
+// keeps the flag and says so.
+void set_check(const char* option, const std::string& value, bool& flag) {
+    if (same_word(value, "true"))
+        flag = true;
+    else if (same_word(value, "false"))
+        flag = false;
+    else
+        send("info string %s must be true or false, not \"%s\"", option, value.c_str());
+}
+
 void set_option(util::TextCursor& in) {
     if (in.word() != "name") {
         send("info string setoption: \"name\" expected");
@@ -460,12 +471,7 @@ void set_option(util::TextCursor& in) {
             send("info string Hash: %lld MB cannot be allocated, the table stays at %d MB", n, search::tt_megabytes);
         }
     } else if (same_word(name, "OwnBook")) {
-        if (same_word(value, "true"))
-            own_book = true;
-        else if (same_word(value, "false"))
-            own_book = false;
-        else
-            send("info string OwnBook must be true or false, not \"%s\"", value.c_str());
+        set_check("OwnBook", value, own_book);
     } else if (same_word(name, "BookFile")) {
         switch (book::book_replace(find_book(value.c_str()).c_str())) {
             case book::BookRead::LOADED: break;
@@ -484,12 +490,7 @@ void set_option(util::TextCursor& in) {
     } else if (same_word(name, "Clear Hash")) {
         search::tt_clear();
     } else if (same_word(name, "Ponder")) {
-        if (same_word(value, "true"))
-            ponder_option = true;
-        else if (same_word(value, "false"))
-            ponder_option = false;
-        else
-            send("info string Ponder must be true or false, not \"%s\"", value.c_str());
+        set_check("Ponder", value, ponder_option);
     } else if (same_word(name, "MultiPV")) {
         if (!whole_number(value, n) || n < 1 || n > search::MULTI_PV_LIMIT)
             send("info string MultiPV must be 1 to %d, not \"%s\"", search::MULTI_PV_LIMIT, value.c_str());
