@@ -141,7 +141,9 @@ int tt_probe(int min_stamp) {
 
 int tt_peek(uint64_t key, int min_stamp) {
     if (tt_entries == nullptr) return TT_MISS;
-    const TableEntry* e = slot_of(key);
+    // A peek is seldom for the key last asked for: the division at once.
+    TableEntry* const e = &tt_entries[slot_index(key)];
+    last_slot = {key, tt_entries, tt_entry_count, e};
     return e->key == key && e->ply_stamp >= min_stamp && e->bound == BOUND_EXACT ? e->score : TT_MISS;
 }
 
