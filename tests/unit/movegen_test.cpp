@@ -236,11 +236,7 @@ TEST(GeneratedMove, SameEntryAsTheRootListLookup) {
         "r3k2r/8/8/8/8/8/8/4K3 b KQkq - 0 1",
     };
     const char letters[] = {'\0', 'n', 'b', 'r', 'q', 'x'};
-    uint32_t seed = 777;
-    auto next = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return seed >> 16;
-    };
+    test_support::GameDice dice{777};
     int compared = 0;
     for (const char* fen : fens) {
         for (int game = 0; game < 2; ++game) {
@@ -260,12 +256,9 @@ TEST(GeneratedMove, SameEntryAsTheRootListLookup) {
                         }
                     }
                 }
-                generate_root_moves();
-                std::vector<MoveWord> legal;
-                for (int i = ply_list_start[0]; i < ply_list_end[0]; ++i)
-                    if (try_move(move_stack[i].move)) legal.push_back(move_stack[i].move);
+                const std::vector<MoveWord> legal = test_support::legal_root_moves();
                 if (legal.empty()) break;
-                ASSERT_TRUE(play_move(legal[next() % legal.size()]));
+                ASSERT_TRUE(play_move(legal[dice.next() % legal.size()]));
             }
         }
     }

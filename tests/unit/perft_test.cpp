@@ -23,6 +23,7 @@
 #include "frontends/game.h"
 #include "notation/fen.h"
 #include "notation/movetext.h"
+#include "support.h"
 
 using namespace core;
 using namespace notation;
@@ -90,11 +91,7 @@ TEST(Perft, LegalityTestAgreesWithMakingTheMove) {
         "4k3/8/8/1b6/8/8/4N3/r3K3 w - - 0 1",       // double attack lines
         "3k4/8/8/8/8/8/4p3/3K4 w - - 0 1",          // the king next to a promotion square
     };
-    uint32_t seed = 12345;
-    auto next = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return seed >> 16;
-    };
+    test_support::GameDice dice{12345};
     int compared = 0;
     for (const char* fen : fens) {
         for (int game = 0; game < 20; ++game) {
@@ -116,7 +113,7 @@ TEST(Perft, LegalityTestAgreesWithMakingTheMove) {
                 // and take-back.
                 ASSERT_TRUE(position_is_consistent()) << fen << " game " << game << " ply " << ply;
                 if (legal.empty()) break;
-                ASSERT_TRUE(apply_move(legal[next() % legal.size()]));
+                ASSERT_TRUE(apply_move(legal[dice.next() % legal.size()]));
             }
         }
     }
@@ -151,27 +148,20 @@ TEST(Perft, CountOfTheLastPlyAgreesWithMakingEveryMove) {
         "4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1",        // castle rights without rooks
         "3qk3/8/8/8/8/8/3PPP2/1N1QKB2 w - - 0 1",  // a king hemmed in
     };
-    uint32_t seed = 4242;
-    auto next = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return seed >> 16;
-    };
+    test_support::GameDice dice{4242};
     int positions = 0;
     for (const char* fen : fens) {
         for (int game = 0; game < 12; ++game) {
             ASSERT_EQ(notation::parse_fen(fen), 1) << fen;
             for (int ply = 0; ply < 50; ++ply) {
-                generate_root_moves();
-                std::vector<MoveWord> legal;
-                for (int i = ply_list_start[0]; i < ply_list_end[0]; ++i)
-                    if (try_move(move_stack[i].move)) legal.push_back(move_stack[i].move);
+                const std::vector<MoveWord> legal = test_support::legal_root_moves();
                 search_ply = 0;
                 const uint64_t key = hash_key;
                 ASSERT_EQ(perft(1), legal.size()) << fen << " game " << game << " ply " << ply;
                 ASSERT_EQ(hash_key, key);
                 ++positions;
                 if (legal.empty()) break;
-                ASSERT_TRUE(play_move(legal[next() % legal.size()]));
+                ASSERT_TRUE(play_move(legal[dice.next() % legal.size()]));
             }
         }
     }

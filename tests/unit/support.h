@@ -11,8 +11,10 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/hash.h"
+#include "core/makemove.h"
 #include "core/movegen.h"
 #include "core/position.h"
 #include "core/setup.h"
@@ -27,6 +29,25 @@ namespace test_support {
 // The key and the placement of the initial position.
 constexpr uint64_t INITIAL_KEY = 87943689328544900ULL;
 constexpr const char* INITIAL = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
+
+// The numbers behind the random games of the tests: a linear congruential
+// generator, so that a seed gives the same games on every machine.
+struct GameDice {
+    uint32_t seed;
+    uint32_t next() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    }
+};
+
+// The legal moves of the position on the board, in generation order.
+inline std::vector<core::MoveWord> legal_root_moves() {
+    core::generate_root_moves();
+    std::vector<core::MoveWord> legal;
+    for (int i = core::ply_list_start[0]; i < core::ply_list_end[0]; ++i)
+        if (core::try_move(core::move_stack[i].move)) legal.push_back(core::move_stack[i].move);
+    return legal;
+}
 
 // "e4" -> 28; checks nothing.
 inline int sq(std::string_view s) { return (s[0] - 'a') + 8 * (s[1] - '1'); }
