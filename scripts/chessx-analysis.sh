@@ -36,23 +36,13 @@ chessx=$(command -v chessx || echo /usr/games/chessx)
 
 rm -rf "$out"
 mkdir -p "$out/home/.config/chessx"
-# The engine behind a wrapper that keeps its dialogue, each line stamped
-# with the microseconds of the clock (bash's own, no process per line).
-# Analysis is the engine's own search: unless BOOK=1, the wrapper turns the
-# book off before the first game (ChessX keeps engine options in a form of
-# its own), since a book move answers at once with no line to show.
+# The engine behind a wrapper that keeps its stamped dialogue. Analysis is
+# the engine's own search: unless BOOK=1, the wrapper turns the book off
+# before the first game (ChessX keeps engine options in a form of its own),
+# since a book move answers at once with no line to show.
 book_off='setoption name OwnBook value false'
 [[ "${BOOK:-0}" == 1 ]] && book_off=''
-cat >"$out/engine.sh" <<WRAP
-#!/usr/bin/env bash
-stamp() { while IFS= read -r l; do printf '%s %s\n' "\${EPOCHREALTIME/./}" "\$l"; done; }
-filter() { while IFS= read -r l; do
-  [[ -n "$book_off" && "\$l" == ucinewgame* ]] && echo "$book_off"
-  echo "\$l"
-done; }
-"$engine" < <(filter | tee >(stamp >"$out/engine.in")) > >(tee >(stamp >"$out/engine.out"))
-WRAP
-chmod +x "$out/engine.sh"
+write_engine_wrapper "$out" "$engine" "$book_off"
 cat >"$out/home/.config/chessx/chessx.ini" <<INI
 [Engines]
 0\\Name=Sorrelgrange

@@ -42,15 +42,9 @@ scid=$(command -v scid || echo /usr/games/scid)
 
 rm -rf "$out"
 mkdir -p "$out/home/.scid4.7/config"
-# The engine behind a wrapper that keeps its dialogue, each line stamped with
-# the microseconds of the clock; the start is stamped too.
-cat >"$out/engine.sh" <<WRAP
-#!/usr/bin/env bash
-stamp() { while IFS= read -r l; do printf '%s %s\n' "\${EPOCHREALTIME/./}" "\$l"; done; }
-echo "\${EPOCHREALTIME/./}" >"$out/engine.start"
-"$engine" < <(tee >(stamp >"$out/engine.in")) > >(tee >(stamp >"$out/engine.out"))
-WRAP
-chmod +x "$out/engine.sh"
+# The engine behind a wrapper that keeps its stamped dialogue and the time
+# of its start.
+write_engine_wrapper "$out" "$engine"
 cat >"$out/home/.scid4.7/config/engines.dat" <<DAT
 engine {
   Name Sorrelgrange
