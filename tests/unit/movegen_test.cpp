@@ -1,6 +1,7 @@
 // Move generation: the exact emission order, flags and ordering scores.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -265,6 +266,235 @@ TEST(GeneratedMove, SameEntryAsTheRootListLookup) {
     EXPECT_EQ(notation::generated_move_of("e2"), 0u);  // squares off the board
     EXPECT_EQ(notation::generated_move_of("h8h9"), 0u);
     EXPECT_GT(compared, 500000);
+    frontends::new_game();
+}
+
+}  // namespace
+
+namespace {
+
+// The generators against a plain reference: every list the way a reader of
+// the rules would write it, square by square with the board's cells, each
+// entry through a room check of its own as add_move does. Boards are random
+// (extra or missing kings, pawns on their first and last ranks, castle rights
+// and en-passant squares that fit nothing), then random games from them and
+// from ordinary positions; lists are made at random plies, some so near the
+// end of the move stack that entries are dropped.
+namespace reference {
+
+struct Step {
+    int file, rank;
+};
+// east, west, north, south, north-east, north-west, south-west, south-east
+constexpr Step QUEEN_STEPS[8] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+constexpr Step KNIGHT_STEPS[8] = {{2, 1}, {2, -1}, {-2, 1}, {-2, -1}, {1, 2}, {-1, 2}, {-1, -2}, {1, -2}};
+
+// The square `k` steps from sq, or -1 off the board.
+int stepped(int sq, Step step, int k) {
+    const int f = file_of(sq) + k * step.file, r = rank_of(sq) + k * step.rank;
+    return f >= 0 && f < 8 && r >= 0 && r < 8 ? square_of(f, r) : -1;
+}
+
+struct List {
+    size_t room;  // entries that fit behind the list's start
+    const QuietOrderTable& quiet;
+    std::vector<MoveEntry> entries;
+
+    void add(int from, int to, int flags) {
+        const bool pawn = flags & MOVE_PAWN;
+        if (pawn && (side_to_move == WHITE ? to >= 56 : to < 8)) {
+            if (entries.size() + 4 > room) return;
+            for (int kind = KNIGHT; kind <= QUEEN; ++kind)
+                entries.push_back({make_move_word(from, to, kind, flags | MOVE_PROMOTION), PROMOTION_ORDER_BASE + kind});
+            return;
+        }
+        if (entries.size() + 1 > room) return;
+        const int64_t score = (flags & MOVE_CAPTURE) ? CAPTURE_ORDER_BASE + 10 * board[to].kind - board[from].kind
+                                                     : int64_t(quiet[from][to]);
+        entries.push_back({make_move_word(from, to, 0, flags), score});
+    }
+};
+
+bool ours(int sq) { return board[sq].color == side_to_move; }
+bool theirs(int sq) { return board[sq].color == other(side_to_move); }
+
+// One pawn: its captures towards the a-file and the h-file, then (unless
+// only captures are wanted) its push and double push.
+void pawn(List& list, int sq, bool captures_only) {
+    const int up = side_to_move == WHITE ? 1 : -1;
+    if (stepped(sq, {0, up}, 1) < 0) return;  // on its own last rank
+    for (int file_step : {-1, 1}) {
+        const int to = stepped(sq, {file_step, up}, 1);
+        if (to >= 0 && theirs(to)) list.add(sq, to, MOVE_CAPTURE | MOVE_PAWN);
+    }
+    if (captures_only) return;
+    const int ahead = stepped(sq, {0, up}, 1);
+    if (!cell_empty(ahead)) return;
+    list.add(sq, ahead, MOVE_PAWN);
+    const int home_rank = side_to_move == WHITE ? 1 : 6;
+    const int two = stepped(sq, {0, up}, 2);
+    if (rank_of(sq) == home_rank && cell_empty(two)) list.add(sq, two, MOVE_DOUBLE_PUSH | MOVE_PAWN);
+}
+
+void en_passant(List& list) {
+    const int e = ep_square;
+    const bool white = side_to_move == WHITE;
+    if (e < 0 || e > 63 || rank_of(e) != (white ? 5 : 2) || !cell_empty(e)) return;
+    const int passed = e + (white ? -8 : 8);
+    if (board[passed].kind != PAWN || !theirs(passed)) return;
+    for (int file_step : {-1, 1}) {
+        const int from = stepped(e, {file_step, white ? -1 : 1}, 1);
+        if (from >= 0 && board[from].kind == PAWN && ours(from))
+            list.add(from, e, MOVE_CAPTURE | MOVE_EN_PASSANT | MOVE_PAWN);
+    }
+}
+
+// A knight, bishop, rook, queen or king: ray by ray outwards, the empty
+// squares and then the first piece if it is the opponent's.
+void piece(List& list, int sq, bool captures_only) {
+    const int kind = board[sq].kind;
+    const Step* steps = kind == KNIGHT ? KNIGHT_STEPS : QUEEN_STEPS;
+    const int first = kind == BISHOP ? 4 : 0, last = kind == ROOK ? 4 : 8;
+    const int reach = kind == KNIGHT || kind == KING ? 1 : 7;
+    for (int d = first; d < last; ++d) {
+        for (int k = 1; k <= reach; ++k) {
+            const int to = stepped(sq, steps[d], k);
+            if (to < 0 || ours(to)) break;
+            if (theirs(to)) {
+                list.add(sq, to, MOVE_CAPTURE);
+                break;
+            }
+            if (!captures_only) list.add(sq, to, 0);
+        }
+    }
+}
+
+std::vector<MoveEntry> moves(size_t room, const QuietOrderTable& quiet) {
+    List list{room, quiet, {}};
+    for (int s = 0; s < 64; ++s)
+        if (ours(s) && board[s].kind == PAWN) pawn(list, s, false);
+    en_passant(list);
+    for (int s = 0; s < 64; ++s)
+        if (ours(s) && board[s].kind != PAWN) piece(list, s, false);
+    const int rights = castle_rights >> (2 * side_to_move), king = side_to_move == WHITE ? 4 : 60;
+    if (rights & 1) list.add(king, king + 2, MOVE_CASTLE);
+    if (rights & 2) list.add(king, king - 2, MOVE_CASTLE);
+    return list.entries;
+}
+
+std::vector<MoveEntry> captures(size_t room, const QuietOrderTable& quiet) {
+    List list{room, quiet, {}};
+    for (int s = 0; s < 64; ++s)
+        if (ours(s) && board[s].kind == PAWN) pawn(list, s, true);
+    for (int s = 0; s < 64; ++s)
+        if (ours(s) && board[s].kind != PAWN) piece(list, s, true);
+    en_passant(list);
+    return list.entries;
+}
+
+}  // namespace reference
+
+std::string entries_text(const std::vector<MoveEntry>& entries) {
+    std::string out;
+    for (const MoveEntry& e : entries) {
+        if (!out.empty()) out += ' ';
+        out += entry_text(e);
+    }
+    return out;
+}
+
+// Both generators at a random ply and list start against the reference;
+// false after the first difference.
+bool same_lists_as_reference(test_support::GameDice& dice, const QuietOrderTable& quiet, const std::string& where) {
+    for (bool captures_only : {false, true}) {
+        const int ply = int(dice.next() % (MAX_PLY + 4)) - 2;  // out-of-range plies use the last list
+        const int p = ply < 0 ? 0 : (ply > MAX_PLY - 1 ? MAX_PLY - 1 : ply);
+        const uint32_t pick = dice.next() % 8;
+        const int start = pick == 0 ? MOVE_STACK_SIZE - int(dice.next() % 40)
+                          : pick == 1 ? MOVE_STACK_SIZE - int(dice.next() % 400)
+                                      : int(dice.next() % 4000);
+        ply_list_start[p] = start;
+        const std::vector<MoveEntry> expected =
+            captures_only ? reference::captures(MOVE_STACK_SIZE - start, quiet) : reference::moves(MOVE_STACK_SIZE - start, quiet);
+        search_ply = ply;
+        captures_only ? generate_captures() : generate_moves();
+        search_ply = 0;
+        EXPECT_EQ(ply_list_start[p], start);
+        const int end = ply_list_end[p];
+        EXPECT_EQ(ply_list_start[p + 1], ply_list_end[p]);
+        const std::vector<MoveEntry> actual(move_stack.begin() + start, move_stack.begin() + end);
+        ply_list_start[0] = 0;  // the root list where the games' moves are listed
+        const bool equal = actual.size() == expected.size() &&
+                           std::equal(actual.begin(), actual.end(), expected.begin(), [](const MoveEntry& a, const MoveEntry& b) {
+                               return a.move == b.move && a.order_score == b.order_score;
+                           });
+        EXPECT_TRUE(equal) << where << (captures_only ? " captures" : " moves") << " at ply " << ply << " from " << start
+                           << "\n  expected " << entries_text(expected) << "\n  actual   " << entries_text(actual);
+        if (!equal) return false;
+    }
+    return true;
+}
+
+// A random board: up to 40 pieces, pawns most often, anywhere (their own
+// last ranks included); any side, rights and en-passant square, the square
+// of a double push most often.
+void place_random_board(test_support::GameDice& dice) {
+    std::string pieces;
+    const int count = int(dice.next() % 41);
+    std::vector<bool> taken(64, false);
+    for (int i = 0; i < count; ++i) {
+        const int s = int(dice.next() % 64);
+        if (taken[s]) continue;
+        taken[s] = true;
+        const char letters[] = "PPPPPNBRQKppppnbrqk";
+        if (!pieces.empty()) pieces += ' ';
+        pieces += letters[dice.next() % 19];
+        pieces += square_text(s);
+    }
+    const int side = int(dice.next() % 2);
+    const uint32_t pick = dice.next() % 4;
+    const int ep = pick == 0   ? int(NO_SQUARE)
+                   : pick == 1 ? int(dice.next() % 64)
+                               : square_of(int(dice.next() % 8), side == WHITE ? 5 : 2);
+    test_support::place(pieces, side, int(dice.next() % 16), ep);
+}
+
+TEST(GenerateMoves, SameListsAsTheReference) {
+    static int quiet[64][64];
+    test_support::GameDice dice{2026};
+    for (auto& row : quiet)
+        for (int& v : row) v = int(dice.next() % 2001) - 1000;
+    const QuietOrderTable* saved = quiet_order_scores;
+    quiet_order_scores = &quiet;
+    const char* fens[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "8/8/8/K2pP2q/8/8/8/7k w - d6 0 2",
+        "4k3/8/8/3pP3/8/8/8/4K3 w - e6 0 1",
+    };
+    int positions = 0;
+    for (int round = 0; round < 2000; ++round) {
+        const bool from_fen = round % 3 == 0;
+        if (from_fen)
+            ASSERT_TRUE(notation::parse_fen(fens[dice.next() % std::size(fens)]));
+        else
+            place_random_board(dice);
+        for (int ply = 0; ply < (from_fen ? 60 : 12); ++ply) {
+            const std::string where = "round " + std::to_string(round) + " ply " + std::to_string(ply) + " (" +
+                                      test_support::placement() + " " + "wb"[side_to_move] + " rights " +
+                                      std::to_string(castle_rights) + " ep " + std::to_string(ep_square) + ")";
+            ASSERT_TRUE(same_lists_as_reference(dice, quiet, where));
+            ++positions;
+            const std::vector<MoveWord> legal = test_support::legal_root_moves();
+            if (legal.empty()) break;
+            ASSERT_TRUE(play_move(legal[dice.next() % legal.size()]));
+        }
+    }
+    EXPECT_GT(positions, 40000) << positions;
+    quiet_order_scores = saved;
     frontends::new_game();
 }
 
