@@ -74,10 +74,8 @@ size_t formation_slot(uint64_t white, uint64_t black) {
     return size_t(((white * 0x9E3779B97F4A7C15ULL) ^ (black * 0xC2B2AE3D27D4EB4FULL)) >> 50);
 }
 
-const std::array<int, 2>& pawn_terms() {
+const std::array<int, 2>& pawn_terms(uint64_t white, uint64_t black) {
     using namespace core;
-    const uint64_t white = kind_squares[PAWN] & color_squares[WHITE];
-    const uint64_t black = kind_squares[PAWN] & color_squares[BLACK];
     PawnFormation& f = pawn_formations[formation_slot(white, black)];
     if (f.white != white || f.black != black) {
         clear_pawn_tables();
@@ -88,39 +86,90 @@ const std::array<int, 2>& pawn_terms() {
     return f.score;
 }
 
+int material_of(int c) {
+    int sum = 0;
+    for (int kind = core::PAWN; kind <= core::QUEEN; ++kind) sum += PIECE_VALUE[kind] * core::piece_counts[c][kind];
+    return sum;
+}
+
+bool is_endgame(const std::array<int, 2>& material) {
+    return !(material[core::WHITE] > ENDGAME_MATERIAL_LIMIT && material[core::BLACK] > ENDGAME_MATERIAL_LIMIT);
+}
+
+// Both colours' totals but the endgame's king neighbourhoods: material and
+// placement, each king's entry of the table of the phase, pawn structure.
+inline std::array<int, 2> totals(const Terms& t, bool endgame) {
+    std::array<int, 2> total{};
+    for (int c = core::WHITE; c <= core::BLACK; ++c) {
+        const std::array<int, 3> w = core::unpack_weights(t.weights[c]);
+        // Rooks and queens have no placement table.
+        total[c] = t.material[c] + w[PLACEMENT] + (endgame ? w[KING_ENDGAME] : w[KING_MIDDLEGAME]) + t.pawn_scores[c];
+    }
+    return total;
+}
+
 }  // namespace
 
 void prefetch_pawn_terms(uint64_t white, uint64_t black) {
     __builtin_prefetch(&pawn_formations[formation_slot(white, black)]);
 }
 
-int evaluate_position() {
+Terms position_terms() {
     using namespace core;
-    // Material from the piece counts; placement and both king terms from the
-    // board's weight sums. All in locals: copying an array of globals just
-    // written stalls on the stores.
-    std::array<int, 2> material, placement, king_middlegame, king_endgame;
-    for (int c = WHITE; c <= BLACK; ++c) {
-        int sum = 0;
-        for (int kind = PAWN; kind <= QUEEN; ++kind) sum += PIECE_VALUE[kind] * piece_counts[c][kind];
-        material[c] = sum;
-        const std::array<int, 3> terms = unpack_weights(weight_sums[c]);
-        placement[c] = terms[PLACEMENT];  // rooks and queens have no table
-        king_middlegame[c] = terms[KING_MIDDLEGAME];
-        king_endgame[c] = terms[KING_ENDGAME];
-    }
-    const bool endgame = !(material[WHITE] > ENDGAME_MATERIAL_LIMIT && material[BLACK] > ENDGAME_MATERIAL_LIMIT);
-    for (int c = 0; c < 2; ++c) placement[c] += endgame ? king_endgame[c] : king_middlegame[c];
+    // All in locals: copying an array of globals just written stalls on the
+    // stores.
+    Terms t;
+    t.material = {material_of(WHITE), material_of(BLACK)};
+    t.weights = {weight_sums[WHITE], weight_sums[BLACK]};
+    t.pawns = {kind_squares[PAWN] & color_squares[WHITE], kind_squares[PAWN] & color_squares[BLACK]};
+    t.pawn_scores = pawn_terms(t.pawns[WHITE], t.pawns[BLACK]);
+    return t;
+}
 
-    const std::array<int, 2>& pawns = pawn_terms();
-    placement[WHITE] += pawns[WHITE];
-    placement[BLACK] += pawns[BLACK];
-    std::array<int, 2> total = {material[WHITE] + placement[WHITE], material[BLACK] + placement[BLACK]};
+int evaluate_terms(const Terms& t) {
+    using namespace core;
+    const bool endgame = is_endgame(t.material);
+    std::array<int, 2> total = totals(t, endgame);
     if (endgame) {
         total[WHITE] += king_safety_score(WHITE);
         total[BLACK] += king_safety_score(BLACK);
     }
     return side_to_move == WHITE ? total[WHITE] - total[BLACK] : total[BLACK] - total[WHITE];
+}
+
+int evaluate_position() { return evaluate_terms(position_terms()); }
+
+int evaluate_after(const Terms& t, core::MoveWord m, Terms& after) {
+    using namespace core;
+    const int from = move_from(m) & 63, to = move_to(m) & 63, flags = move_flags(m);
+    if (flags & MOVE_CASTLE) return NO_EVALUATION;
+    const int us = side_to_move, them = opponent;
+    const BoardCell mover = board[from];
+    const int lands = (flags & MOVE_PROMOTION) ? move_promotion(m) : mover.kind;
+    // En passant takes the pawn beside the mover's destination.
+    const int taken_square = (flags & MOVE_EN_PASSANT) ? (us == WHITE ? to - 8 : to + 8) & 63 : to;
+    const BoardCell taken = board[taken_square];
+
+    after.material[us] = t.material[us] + ((flags & MOVE_PROMOTION) ? PIECE_VALUE[lands] - PIECE_VALUE[PAWN] : 0);
+    after.material[them] = t.material[them] - PIECE_VALUE[taken.kind & 7];
+    // The king neighbourhoods of the endgame need the attacks of the new
+    // position.
+    if (is_endgame(after.material)) return NO_EVALUATION;
+    after.weights[us] = t.weights[us] - cell_terms[cell_index(us, mover.kind, from)].weight +
+                        cell_terms[cell_index(us, lands, to)].weight;
+    after.weights[them] = t.weights[them] - cell_terms[cell_index(taken.color, taken.kind, taken_square)].weight;
+    if (mover.kind == PAWN || taken.kind == PAWN) {
+        const uint64_t from_bit = uint64_t(1) << from, to_bit = uint64_t(1) << to;
+        after.pawns[us] = t.pawns[us];
+        if (mover.kind == PAWN) after.pawns[us] ^= from_bit | ((flags & MOVE_PROMOTION) ? 0 : to_bit);
+        after.pawns[them] = t.pawns[them] & ~(uint64_t(1) << taken_square);
+        after.pawn_scores = pawn_terms(after.pawns[WHITE], after.pawns[BLACK]);
+    } else {
+        after.pawns = t.pawns;
+        after.pawn_scores = t.pawn_scores;
+    }
+    const std::array<int, 2> total = totals(after, false);
+    return total[them] - total[us];
 }
 
 int king_safety_score(int c) {

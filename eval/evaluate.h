@@ -5,12 +5,34 @@
 #include <array>
 #include <cstdint>
 
+#include "core/types.h"
+
 namespace eval {
 
 constexpr int ENDGAME_MATERIAL_LIMIT = 1199;
 constexpr std::array<int, 7> PIECE_VALUE = {0, 100, 300, 300, 500, 900, 0};
 
 int evaluate_position();
+
+// What the evaluation adds up for the position on the board, by colour:
+// material, the board's weight sums, the pawns and their structure's terms.
+// With them, the evaluation of the position after a move needs no move made.
+struct Terms {
+    std::array<int, 2> material;
+    std::array<uint64_t, 2> weights;
+    std::array<uint64_t, 2> pawns;
+    std::array<int, 2> pawn_scores;
+};
+Terms position_terms();
+// evaluate_position() of the position on the board, whose terms t are.
+int evaluate_terms(const Terms& t);
+// What evaluate_position() would answer after the generated move m of the
+// position on the board, whose terms t are, from the view of the side to
+// move there, without making m; `after` gets the terms of that position.
+// NO_EVALUATION for a castle and for a position after m in the endgame,
+// whose king neighbourhoods need the attacks of that position.
+constexpr int NO_EVALUATION = -1000000000;
+int evaluate_after(const Terms& t, core::MoveWord m, Terms& after);
 // Starts loading the pawn-formation slot of these pawns into the cache.
 void prefetch_pawn_terms(uint64_t white, uint64_t black);
 // Neighbourhood of the colour's king; 0 for a colour without a king.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 
 #include "core/attacks.h"
@@ -177,19 +178,106 @@ inline void enter_node(int p) {
     pv_length[p] = p;
 }
 
-// The score of a depth-1 node's child that the table answers at once, for
-// a move whose key is known exactly without making it: the child's own
-// steps up to its probe are taken as it would take them (the count, the
-// limits, its line), and the move is never made. TT_MISS when the child
-// must be searched. A table entry of a child made and taken back changes
-// nothing that the move's key does not, so the answer is the child's.
-inline int child_from_table(const LegalityTest& legality, MoveWord m, uint64_t key) {
-    if (!needs_no_attack_test(legality, m) || game_ply >= UNDO_CAPACITY) return TT_MISS;
-    const int r = tt_peek(key, game_ply + 1);
-    if (r == TT_MISS) return TT_MISS;
-    enter_node(search_ply + 1);
-    tt_count_hit();
+// The capture search of a node whose count is taken, whose evaluation e is
+// known and whose standing answer is none: its captures, searched.
+int search_captures(int e, int alpha, int beta, int cap);
+
+// The evaluation's terms of the node at each ply, where a node has them
+// for its children: a capture-search node, and a depth-1 node.
+std::array<eval::Terms, MAX_PLY + 1> ply_terms;
+
+// The start of a capture-search node, up to its evaluation.
+inline void enter_capture_node() {
+    ++qnode_count;
+    if (qnode_count > capture_node_ceiling) abort_search();
+    count_towards_limits();
+}
+
+// What a capture-search node at ply p with the evaluation e answers before
+// it looks at a capture: e at the cap, beta when e stands at or above it.
+// NO_ANSWER when its captures must be searched.
+constexpr int NO_ANSWER = INT_MIN;
+inline int standing_answer(int p, int e, int beta, int cap) {
+    if (cap <= 0 || p >= LAST_GENERATING_PLY) return e;
+    if (p > max_qdepth) max_qdepth = p;
+    if (e >= beta) return beta;
+    return NO_ANSWER;
+}
+
+// A move whose child apply_generated_move makes with no attack test, and so
+// surely makes: such a child is legal before it is made, and when the
+// evaluation after the move is known without making it (eval::evaluate_after),
+// the child's first steps are taken without making the move, which is made
+// only for a child that must search its captures. The count, the limits,
+// the line, the table and the deepest ply see the same steps in the same
+// order.
+inline bool legal_unmade(const LegalityTest& legality, MoveWord m) {
+    return needs_no_attack_test(legality, m) && game_ply < UNDO_CAPACITY;
+}
+
+// The rest of a capture-search child whose count is taken and whose
+// evaluation e is known, for the legal move m not yet made.
+inline int capture_child(const LegalityTest& legality, MoveWord m, int e, int alpha, int beta, int cap) {
+    int r = standing_answer(search_ply + 1, e, beta, cap);
+    if (r != NO_ANSWER) return r;
+    apply_generated_move(legality, m);
+    r = search_captures(e, alpha, beta, cap);
+    retract_move();
     return r;
+}
+
+// A depth-1 node's child, a horizon node, for a legal move whose key is
+// known exactly without making it: its steps as it takes them (the count,
+// the limits, its line, the table probe, the capture search and the
+// store), with the move made only when the child's own moves are searched.
+inline int horizon_child(const LegalityTest& legality, MoveWord m, uint64_t key, int alpha, int beta) {
+    int r = tt_peek(key, game_ply + 1);
+    enter_node(search_ply + 1);
+    if (r != TT_MISS) {
+        tt_count_hit();
+        return r;
+    }
+    tt_count_miss();
+    const int p = search_ply;
+    const int e = eval::evaluate_after(ply_terms[p], m, ply_terms[p + 1]);
+    if (e != eval::NO_EVALUATION) {
+        enter_capture_node();
+        r = capture_child(legality, m, e, alpha, beta, CAPTURE_DEPTH_CAP);
+    } else {
+        apply_generated_move(legality, m);
+        r = capture_search(alpha, beta, CAPTURE_DEPTH_CAP);
+        retract_move();
+    }
+    tt_store_for(key, 0, game_ply + 1, r, BOUND_EXACT);
+    return r;
+}
+
+// The highest score in history_scores, which no quiet move's order score
+// passes: found again at every root, kept up as the search adds to it.
+int history_peak = 0;
+
+void rescan_history_peak() {
+    int peak = history_scores[0][0];
+    for (const auto& row : history_scores)
+        for (int h : row) peak = std::max(peak, h);
+    history_peak = peak;
+}
+
+// The move that a depth-1 node's list would select first, when its
+// captures alone tell it (0 otherwise): the best capture, when its score
+// passes the history's peak (so every quiet move's) and the side to move
+// has no pawn on its seventh rank (so the list has no promotion). The
+// captures' list holds the whole list's captures in the same order but for
+// en passant, whose score no other capture has; the captures' list of ply
+// p is generated.
+MoveWord leading_capture(int p) {
+    constexpr uint64_t RANK_7 = uint64_t(0xFF) << 48, RANK_2 = uint64_t(0xFF) << 8;
+    if (kind_squares[PAWN] & color_squares[side_to_move] & (side_to_move == WHITE ? RANK_7 : RANK_2)) return 0;
+    generate_captures();
+    const int start = ply_list_start[p], end = ply_list_end[p];
+    if (start == end) return 0;
+    select_move(start, end);
+    return move_stack[start].order_score > history_peak ? move_stack[start].move : 0;
 }
 
 }  // namespace
@@ -214,13 +302,74 @@ int alpha_beta(int depth, int alpha, int beta) {
         return r;
     }
 
+    if (p == 0) rescan_history_peak();
+
     // 3. Repetition, never at the root
     if (p != 0 && repetition_count() != 0) return 0;
 
+    const LegalityTest legality = making_test();
+    if (depth == 1 && p != 0) ply_terms[p] = eval::position_terms();
+    bool legal_found = false;
+    // The child of the legal move m, from this node's view; NO_ANSWER when m
+    // is not searched (illegal, or left out at the root). `key` is the
+    // key after m, known at depth 1.
+    auto search_child = [&](MoveWord m, uint64_t key) {
+        // A child at the horizon begins with the table: asked first, it
+        // spares making and taking back the moves it answers.
+        if (depth == 1 && p != 0 && legal_unmade(legality, m)) return -horizon_child(legality, m, key, -beta, -alpha);
+        if (!apply_generated_move(legality, m)) return NO_ANSWER;
+        if (p == 0 && !enter_root_move(m)) {
+            retract_move();
+            return NO_ANSWER;
+        }
+        const int v = -alpha_beta(depth - 1, -beta, -alpha);
+        retract_move();
+        return v;
+    };
+    // A searched move that did not refute the node.
+    auto take_score = [&](MoveWord m, int v) {
+        if (v > alpha) {
+            history_scores[move_from(m)][move_to(m)] += depth;
+            if (history_scores[move_from(m)][move_to(m)] > history_peak)
+                history_peak = history_scores[move_from(m)][move_to(m)];
+            pv_table[p][p] = m;
+            for (int j = p + 1; j < pv_length[p + 1]; ++j) pv_table[p][j] = pv_table[p + 1][j];
+            pv_length[p] = pv_length[p + 1];
+            alpha = v;
+            if (p == 0) root_best_score = v;
+        }
+        legal_found = true;
+    };
+
+    // 4. A depth-1 node's first move from its captures alone, when they
+    // tell it: most such nodes are refuted by it, and never need the rest.
+    const MoveWord first = depth == 1 && p != 0 && !following_pv ? leading_capture(p) : 0;
+    if (first != 0) {
+        const int v = search_child(first, prefetch_child(first));
+        if (v != NO_ANSWER) {
+            if (v >= beta) return beta;
+            take_score(first, v);
+        }
+    }
+
     generate_moves();
     const int start = ply_list_start[p];
+    // The whole list's first selection would have found the same move and
+    // swapped it to the start: it is swapped there, and the list goes on.
+    int next = start;
+    if (first != 0) {
+        for (int i = start; i < ply_list_end[p]; ++i) {
+            if (move_stack[i].move == first) {
+                const MoveEntry tmp = move_stack[start];
+                move_stack[start] = move_stack[i];
+                move_stack[i] = tmp;
+                break;
+            }
+        }
+        next = start + 1;
+    }
 
-    // 4. Continue the previous principal variation
+    // 5. Continue the previous principal variation
     if (following_pv) {
         following_pv = false;
         for (int i = start; i < ply_list_end[p]; ++i) {
@@ -232,18 +381,16 @@ int alpha_beta(int depth, int alpha, int beta) {
         }
     }
 
-    // 5. The moves, made with the pins of the position at hand
-    const LegalityTest legality = making_test();
-    bool legal_found = false;
+    // 6. The moves, made with the pins of the position at hand
     Keys keys = Keys::NOT_YET;
     int selected = -1;  // an entry already selected ahead of its turn
     uint64_t next_key = 0;  // the key after that entry's move
-    if (depth == 1 && start < ply_list_end[p]) {
-        select_entry(start, ply_list_end[p], start, keys);
-        next_key = prefetch_child(move_stack[start].move);
-        selected = start;
+    if (depth == 1 && next < ply_list_end[p]) {
+        select_entry(next, ply_list_end[p], start, keys);
+        next_key = prefetch_child(move_stack[next].move);
+        selected = next;
     }
-    for (int i = start; i < ply_list_end[p]; ++i) {
+    for (int i = next; i < ply_list_end[p]; ++i) {
         if (i != selected) select_entry(i, ply_list_end[p], start, keys);
         const MoveWord m = move_stack[i].move;
         // The children of a depth-1 node begin with a table probe: start
@@ -258,46 +405,30 @@ int alpha_beta(int depth, int alpha, int beta) {
             next_key = prefetch_child(move_stack[i + 1].move);
             selected = i + 1;
         }
-        // A child at the horizon begins with the table: asked first, it
-        // spares making and taking back the moves it answers.
-        int v = depth == 1 && p != 0 ? child_from_table(legality, m, key) : TT_MISS;
-        if (v != TT_MISS) {
-            v = -v;
-        } else {
-            if (!apply_generated_move(legality, m)) continue;
-            if (p == 0 && !enter_root_move(m)) {
-                retract_move();
-                continue;
-            }
-            v = -alpha_beta(depth - 1, -beta, -alpha);
-            retract_move();
-        }
+        const int v = search_child(m, key);
+        if (v == NO_ANSWER) continue;
         if (v >= beta) return beta;
-        if (v > alpha) {
-            history_scores[move_from(m)][move_to(m)] += depth;
-            pv_table[p][p] = m;
-            for (int j = p + 1; j < pv_length[p + 1]; ++j) pv_table[p][j] = pv_table[p + 1][j];
-            pv_length[p] = pv_length[p + 1];
-            alpha = v;
-            if (p == 0) root_best_score = v;
-        }
-        legal_found = true;
+        take_score(m, v);
     }
 
-    // 6. End of node
+    // 7. End of node
     if (legal_found) return fifty_clock < 100 ? alpha : 0;
     return side_in_check(side_to_move) ? p - MATE_SCORE : 0;
 }
 
 int capture_search(int alpha, int beta, int cap) {
+    enter_capture_node();
     const int p = search_ply;
-    ++qnode_count;
-    if (qnode_count > capture_node_ceiling) abort_search();
-    count_towards_limits();
-    const int e = eval::evaluate_position();
-    if (cap <= 0 || p >= LAST_GENERATING_PLY) return e;
-    if (p > max_qdepth) max_qdepth = p;
-    if (e >= beta) return beta;
+    ply_terms[p] = eval::position_terms();
+    const int e = eval::evaluate_terms(ply_terms[p]);
+    const int r = standing_answer(p, e, beta, cap);
+    return r != NO_ANSWER ? r : search_captures(e, alpha, beta, cap);
+}
+
+namespace {
+
+int search_captures(int e, int alpha, int beta, int cap) {
+    const int p = search_ply;
     int a = alpha > e ? alpha : e;
 
     generate_captures();
@@ -305,14 +436,26 @@ int capture_search(int alpha, int beta, int cap) {
     const LegalityTest legality = making_test();
     for (int i = ply_list_start[p]; i < ply_list_end[p]; ++i) {
         select_move(i, ply_list_end[p]);
-        if (!apply_generated_move(legality, move_stack[i].move)) continue;
-        if (search_ply > max_qdepth) max_qdepth = search_ply;
-        const int v = -capture_search(-beta, -a, cap - 1);
-        retract_move();
+        const MoveWord m = move_stack[i].move;
+        int v;
+        const int child_eval =
+            legal_unmade(legality, m) ? eval::evaluate_after(ply_terms[p], m, ply_terms[p + 1]) : eval::NO_EVALUATION;
+        if (child_eval != eval::NO_EVALUATION) {
+            if (p + 1 > max_qdepth) max_qdepth = p + 1;
+            enter_capture_node();
+            v = -capture_child(legality, m, child_eval, -beta, -a, cap - 1);
+        } else {
+            if (!apply_generated_move(legality, m)) continue;
+            if (search_ply > max_qdepth) max_qdepth = search_ply;
+            v = -capture_search(-beta, -a, cap - 1);
+            retract_move();
+        }
         if (v >= beta) return beta;
         if (v > a) a = v;
     }
     return a;
 }
+
+}  // namespace
 
 }  // namespace search

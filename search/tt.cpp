@@ -117,9 +117,13 @@ void tt_clear() {
 }
 
 void tt_store(core::MoveWord move, int stamp, int score, int bound) {
+    tt_store_for(core::hash_key, move, stamp, score, bound);
+}
+
+void tt_store_for(uint64_t key, core::MoveWord move, int stamp, int score, int bound) {
     if (tt_entries == nullptr) return;
-    TableEntry* e = slot();
-    e->key = core::hash_key;
+    TableEntry* e = slot_of(key);
+    e->key = key;
     e->move = move;
     e->score = score;
     e->bound = bound;

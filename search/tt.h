@@ -38,15 +38,21 @@ bool tt_resize(int megabytes);
 void tt_free();  // prints nothing
 void tt_clear();
 void tt_store(core::MoveWord move, int stamp, int score, int bound);
+// tt_store for the position of `key`, which need not be the one on the board.
+void tt_store_for(uint64_t key, core::MoveWord move, int stamp, int score, int bound);
 int tt_probe(int min_stamp);
 // tt_probe for the position of `key` (the position after a move not yet
 // made), counting nothing: the score of a hit, TT_MISS otherwise. The slot
 // is kept for the probe and store that follow on that key.
 int tt_peek(uint64_t key, int min_stamp);
-// Counts a peek that hit as tt_probe counts its hits.
+// Counts a peek as tt_probe counts its hits and its misses.
 inline void tt_count_hit() {
     ++tt_peeks;
     ++tt_hits;
+}
+inline void tt_count_miss() {
+    ++tt_peeks;
+    ++tt_misses;
 }
 // The record that `key` addresses: key modulo the record count (0 without a
 // table).

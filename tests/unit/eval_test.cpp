@@ -4,12 +4,14 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/position.h"
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
 #include "frontends/game.h"
 #include "notation/fen.h"
+#include "support.h"
 
 using namespace core;
 using namespace notation;
@@ -150,5 +152,64 @@ TEST(PawnTables, NoPawnsScoresZeroEvenAgainstNoPawns) {
     EXPECT_EQ(eval::pawn_structure_score(WHITE), 0);
     EXPECT_EQ(eval::pawn_structure_score(BLACK), 0);
     EXPECT_EQ(eval::evaluate_position(), 0);
+    frontends::new_game();
+}
+
+// The evaluation after a move, worked out without making it, is the one the
+// made move's position gets, and so are its terms: for every generated
+// move along random games from positions with captures of every kind,
+// promotions, en passant, castles and material near the endgame's edge.
+TEST(Evaluation, AfterAMoveEqualsTheMadeMovesEvaluation) {
+    const char* fens[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+        "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1",
+        "r3k2r/1p5p/8/8/8/8/1P5P/R5KR w - - 0 1",
+        "1r2k2r/P6p/8/8/4pP2/8/p6P/R3K2R b KQk f3 0 1",
+        "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
+    };
+    test_support::GameDice dice{2026};
+    int evaluated = 0, declined = 0;
+    for (const char* fen : fens) {
+        for (int game = 0; game < 3; ++game) {
+            ASSERT_EQ(notation::parse_fen(fen), 1) << fen;
+            for (int ply = 0; ply < 24; ++ply) {
+                const eval::Terms terms = eval::position_terms();
+                ASSERT_EQ(eval::evaluate_terms(terms), eval::evaluate_position());
+                generate_root_moves();
+                std::vector<MoveWord> moves;
+                for (int i = ply_list_start[0]; i < ply_list_end[0]; ++i) moves.push_back(move_stack[i].move);
+                for (const MoveWord m : moves) {
+                    eval::Terms after{};
+                    const int predicted = eval::evaluate_after(terms, m, after);
+                    if (!apply_move(m)) continue;
+                    SCOPED_TRACE(std::string(fen) + " ply " + std::to_string(ply) + " move " + std::to_string(m));
+                    const eval::Terms made = eval::position_terms();
+                    const bool endgame = !(made.material[WHITE] > eval::ENDGAME_MATERIAL_LIMIT &&
+                                           made.material[BLACK] > eval::ENDGAME_MATERIAL_LIMIT);
+                    if (predicted == eval::NO_EVALUATION) {
+                        EXPECT_TRUE(endgame || (move_flags(m) & MOVE_CASTLE));
+                        ++declined;
+                    } else {
+                        EXPECT_FALSE(endgame);
+                        EXPECT_EQ(predicted, eval::evaluate_position());
+                        EXPECT_EQ(after.material, made.material);
+                        EXPECT_EQ(after.weights, made.weights);
+                        EXPECT_EQ(after.pawns, made.pawns);
+                        EXPECT_EQ(after.pawn_scores, made.pawn_scores);
+                        ++evaluated;
+                    }
+                    retract_move();
+                }
+                const std::vector<MoveWord> legal = test_support::legal_root_moves();
+                if (legal.empty()) break;
+                ASSERT_TRUE(play_move(legal[dice.next() % legal.size()]));
+            }
+        }
+    }
+    // Both answers were given many times.
+    EXPECT_GT(evaluated, 1000);
+    EXPECT_GT(declined, 100);
     frontends::new_game();
 }
