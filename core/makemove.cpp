@@ -1,5 +1,7 @@
 #include "core/makemove.h"
 
+#include <bit>
+
 #include "core/attacks.h"
 #include "core/hash.h"
 #include "core/movegen.h"
@@ -95,14 +97,10 @@ inline void unmove_cell(int from, int to, int captured) {
     detail::board_cells[from] = mover;
 }
 
-// Puts back the board and the fields from the record of the move it holds,
-// side_to_move already back to the mover.
-void restore_from(const UndoEntry& r) {
-    ep_square = r.ep_square;
-    fifty_clock = r.fifty_clock;
-    castle_rights = r.castle_rights;
-    hash_key = r.hash_key;
-
+// Puts back the board of a move that was not made in one pass, or whose
+// squares have been edited since, from the move and the board as it
+// stands, side_to_move already back to the mover.
+[[gnu::noinline]] void restore_cells(const UndoEntry& r) {
     const MoveWord m = r.move;
     const int from = move_from(m);
     const int to = move_to(m);
@@ -134,6 +132,45 @@ void restore_from(const UndoEntry& r) {
         put_cell(ep_square, EMPTY_CELL);
         put_cell(opponent == BLACK ? ep_square - 8 : ep_square + 8, {PAWN, int8_t(opponent)});
     }
+}
+
+// Puts back the board and the fields from the record of the move it holds,
+// side_to_move already back to the mover.
+inline void restore_from(const UndoEntry& r) {
+    ep_square = r.ep_square;
+    fifty_clock = r.fifty_clock;
+    castle_rights = r.castle_rights;
+    hash_key = r.hash_key;
+
+    const int from = move_from(r.move) & 63;
+    const int to = move_to(r.move) & 63;
+    // An ordinary move whose two squares are still as it left them (the
+    // console may have edited the board since) goes back by its record:
+    // the changes it wrote, undone. The cell terms do not change while
+    // moves are on the stack.
+    const BoardCell mover = r.mover;
+    if (board[from].color != NO_COLOR || !(board[to] == mover)) {
+        restore_cells(r);
+        return;
+    }
+    const int us = side_to_move, them = opponent;
+    const BoardCell taken = r.taken;
+    board_key ^= r.key_change;
+    weight_sums[us] -= r.weight_moved;
+    weight_sums[them] += r.weight_taken;
+    const uint64_t from_bit = uint64_t(1) << from, to_bit = uint64_t(1) << to;
+    color_squares[us] ^= from_bit | to_bit;
+    kind_squares[mover.kind & 7] ^= from_bit | to_bit;
+    // The taken cell comes back on `to` and `from` stops being empty; for
+    // a quiet move the two empty-square updates cancel out on `to`.
+    color_squares[taken.color] ^= to_bit;
+    kind_squares[taken.kind & 7] ^= to_bit;
+    ++piece_counts[taken.color][taken.kind & 7];
+    color_squares[NO_COLOR] ^= from_bit;
+    kind_squares[EMPTY] ^= from_bit;
+    --piece_counts[NO_COLOR][EMPTY];
+    detail::board_cells[to] = taken;
+    detail::board_cells[from] = mover;
 }
 
 // The mover's king must not be left attacked: the test after the pieces
@@ -168,7 +205,14 @@ template <bool checked>
     }
 
     // 2. Undo record
-    undo_stack[game_ply++] = {m, board[to].kind, castle_rights, ep_square, fifty_clock, hash_key};
+    UndoEntry& r = undo_stack[game_ply++];
+    r.move = m;
+    r.hash_key = hash_key;
+    r.fifty_clock = int16_t(fifty_clock);
+    r.captured = board[to].kind;
+    r.castle_rights = int8_t(castle_rights);
+    r.ep_square = int8_t(ep_square);
+    r.mover = NOT_PLAIN;
     ++search_ply;
 
     // 3. State fields
@@ -201,6 +245,67 @@ template <bool checked>
     return true;
 }
 
+// A cell as one number, its kind in the low byte and its colour above, so
+// that the cell index of its terms is two shifts and a mask.
+constexpr uint32_t cell_bits(BoardCell cell) { return std::bit_cast<uint16_t>(cell); }
+static_assert(cell_bits(BoardCell{KNIGHT, BLACK}) == (BLACK << 8 | KNIGHT));
+constexpr uint32_t terms_base(uint32_t bits) { return ((bits >> 8) * 8 + (bits & 7)) * 64; }
+
+// The state fields and the undo record of an ordinary move, then its two
+// cells in one pass: what make_any_move writes for it.
+inline void make_ordinary(MoveWord m, unsigned from, unsigned to, int flags, BoardCell mover, BoardCell taken) {
+    const int us = side_to_move, them = opponent;
+    const uint32_t mover_bits = cell_bits(mover), taken_bits = cell_bits(taken);
+    // The mover's terms on every square, and the taken cell's on `to`.
+    const CellTerms* const mine = &cell_terms[terms_base(mover_bits)];
+    const CellTerms& gone = cell_terms[terms_base(taken_bits) + to];
+    const uint64_t key_change = mine[from].key ^ mine[to].key ^ gone.key;
+    const uint64_t moved = mine[to].weight - mine[from].weight;
+    const int fifty = fifty_clock;
+
+    UndoEntry& r = undo_stack[game_ply++];
+    r.move = m;
+    r.hash_key = hash_key;
+    r.key_change = key_change;
+    r.weight_moved = moved;
+    r.weight_taken = gone.weight;
+    r.fifty_clock = int16_t(fifty);
+    r.captured = taken.kind;
+    r.castle_rights = int8_t(castle_rights);
+    r.ep_square = int8_t(ep_square);
+    r.mover = mover;
+    r.taken = taken;
+    ++search_ply;
+
+    const int new_ep = (flags & MOVE_DOUBLE_PUSH) ? int(to) + (us == WHITE ? -8 : 8) : int(NO_SQUARE);
+    const int new_rights = castle_rights & CASTLE_KEEP_MASK[from] & CASTLE_KEEP_MASK[to];
+    ep_square = new_ep;
+    castle_rights = new_rights;
+    fifty_clock = (flags & (MOVE_CAPTURE | MOVE_PAWN)) ? 0 : fifty + 1;
+
+    const uint64_t new_key = board_key ^ key_change;
+    board_key = new_key;
+    // An empty `to` has no weight: the taken side's sum loses nothing.
+    weight_sums[us] += moved;
+    weight_sums[them] -= gone.weight;
+    const uint64_t from_bit = uint64_t(1) << from, to_bit = uint64_t(1) << to;
+    color_squares[us] ^= from_bit | to_bit;
+    kind_squares[mover_bits & 7] ^= from_bit | to_bit;
+    // `to` stops holding what stood there, `from` becomes empty; for a
+    // quiet move the two empty-square updates cancel out on `to`.
+    color_squares[taken_bits >> 8] ^= to_bit;
+    kind_squares[taken_bits & 7] ^= to_bit;
+    --piece_counts[taken_bits >> 8][taken_bits & 7];
+    color_squares[NO_COLOR] ^= from_bit;
+    kind_squares[EMPTY] ^= from_bit;
+    ++piece_counts[NO_COLOR][EMPTY];
+    detail::board_cells[to] = mover;
+    detail::board_cells[from] = EMPTY_CELL;
+    side_to_move = them;
+    opponent = us;
+    hash_key = new_key ^ zobrist.castle[new_rights & 15] ^ zobrist.en_passant[new_ep] ^ (zobrist.side & -uint64_t(us == WHITE));
+}
+
 // apply_move, with the test of step 5 made only when `checked`: the caller
 // that leaves it out knows the move to be legal. An ordinary move takes the
 // same steps in one pass.
@@ -212,52 +317,11 @@ inline bool make_move(MoveWord m) {
     if (!on_board(from) || !on_board(to) || game_ply >= UNDO_CAPACITY) return false;
     const BoardCell mover = board[from], taken = board[to];
     if (!ordinary_move(from, to, flags, mover, taken)) return make_any_move<checked>(m);
-
-    const int us = side_to_move, them = opponent;
-    const int rights = castle_rights, ep = ep_square, fifty = fifty_clock;
-    const uint64_t key = board_key;
-    const uint64_t white_sum = weight_sums[WHITE], black_sum = weight_sums[BLACK];
-    undo_stack[game_ply++] = {m, taken.kind, rights, ep, fifty, hash_key};
-    ++search_ply;
-
-    const int new_ep = (flags & MOVE_DOUBLE_PUSH) ? (us == WHITE ? to - 8 : to + 8) : int(NO_SQUARE);
-    const int new_rights = rights & CASTLE_KEEP_MASK[from] & CASTLE_KEEP_MASK[to];
-    ep_square = new_ep;
-    castle_rights = new_rights;
-    fifty_clock = (flags & (MOVE_CAPTURE | MOVE_PAWN)) ? 0 : fifty + 1;
-
-    const CellTerms& left = cell_terms[cell_index(us, mover.kind, from)];
-    const CellTerms& reached = cell_terms[cell_index(us, mover.kind, to)];
-    const CellTerms& gone = cell_terms[cell_index(taken.color, taken.kind, to)];
-    const uint64_t new_key = key ^ left.key ^ reached.key ^ gone.key;
-    board_key = new_key;
-    const uint64_t moved = reached.weight - left.weight;
-    weight_sums[WHITE] = us == WHITE ? white_sum + moved : white_sum - gone.weight;
-    weight_sums[BLACK] = us == WHITE ? black_sum - gone.weight : black_sum + moved;
-    const uint64_t from_bit = uint64_t(1) << from, to_bit = uint64_t(1) << to;
-    color_squares[us] ^= from_bit | to_bit;
-    kind_squares[mover.kind & 7] ^= from_bit | to_bit;
-    if (flags & MOVE_CAPTURE) {
-        color_squares[them] ^= to_bit;
-        kind_squares[taken.kind & 7] ^= to_bit;
-        --piece_counts[them][taken.kind & 7];
-        color_squares[NO_COLOR] ^= from_bit;
-        kind_squares[EMPTY] ^= from_bit;
-        ++piece_counts[NO_COLOR][EMPTY];
-    } else {
-        color_squares[NO_COLOR] ^= from_bit | to_bit;
-        kind_squares[EMPTY] ^= from_bit | to_bit;
-    }
-    detail::board_cells[to] = mover;
-    detail::board_cells[from] = EMPTY_CELL;
-    side_to_move = them;
-    opponent = us;
-
+    make_ordinary(m, unsigned(from), unsigned(to), flags, mover, taken);
     if (checked && mover_king_attacked()) {
         unmake_refused();
         return false;
     }
-    hash_key = new_key ^ zobrist.castle[new_rights & 15] ^ zobrist.en_passant[new_ep] ^ (them == BLACK ? zobrist.side : 0);
     return true;
 }
 
@@ -266,8 +330,23 @@ inline bool make_move(MoveWord m) {
 bool apply_move(MoveWord m) { return make_move<true>(m); }
 
 bool apply_generated_move(const LegalityTest& t, MoveWord m) {
+    const int from = move_from(m);
+    const int to = move_to(m);
+    const int flags = move_flags(m);
+    if (!on_board(from) || !on_board(to) || game_ply >= UNDO_CAPACITY) return false;
     // What is_legal answers without an attack test.
-    return needs_no_attack_test(t, m) ? make_move<false>(m) : make_move<true>(m);
+    if (flags & (MOVE_CASTLE | MOVE_PROMOTION | MOVE_EN_PASSANT))
+        return needs_no_attack_test(t, m) ? make_any_move<false>(m) : make_any_move<true>(m);
+    // Every other generated move is ordinary: a piece of the side to move
+    // onto an empty square or a piece of the other side, flagged a capture
+    // exactly when it takes.
+    const BoardCell mover = board[from];
+    make_ordinary(m, unsigned(from), unsigned(to), flags, mover, board[to]);
+    if ((t.in_check || (t.exposing >> from & 1) || mover.kind == KING) && mover_king_attacked()) {
+        unmake_refused();
+        return false;
+    }
+    return true;
 }
 
 uint64_t key_after(MoveWord m) {

@@ -69,13 +69,25 @@ struct MoveEntry {
     int64_t order_score;
 };
 
+// One made move and what taking it back needs. The fields from `key_change`
+// on hold what the move changed, written when it is an ordinary one (two
+// cells change, the mover lands on `to`), so that its take-back applies
+// them backwards without looking anything up again; any other move leaves
+// `mover` at NOT_PLAIN, a cell no board holds.
 struct UndoEntry {
     MoveWord move;
-    int captured;  // kind that stood on `to`; EMPTY for quiet moves and en passant
-    int castle_rights;
-    int ep_square;
-    int fifty_clock;
-    uint64_t hash_key;
+    uint64_t hash_key;      // the key before the move
+    uint64_t key_change;    // board_key after ^ board_key before
+    uint64_t weight_moved;  // what the mover's weight sum gained
+    uint64_t weight_taken;  // what the taken piece took from its side's sum; 0 for none
+    int16_t fifty_clock;    // a set-up clock is at most 9999, and a game adds fewer plies than 20000
+    int8_t captured;        // kind that stood on `to`; EMPTY for quiet moves and en passant
+    int8_t castle_rights;
+    int8_t ep_square;
+    BoardCell mover;  // the cell the move left on `to`
+    BoardCell taken;  // the cell it took from `to`
 };
+constexpr BoardCell NOT_PLAIN{EMPTY, WHITE};
+static_assert(sizeof(UndoEntry) == 56);
 
 }  // namespace core

@@ -18,6 +18,7 @@
 #include "core/setup.h"
 #include "frontends/game.h"
 #include "notation/fen.h"
+#include "notation/movetext.h"
 #include "support.h"
 
 using namespace core;
@@ -557,6 +558,96 @@ TEST(MakeRetract, RandomGamesRetraceExactly) {
                 ASSERT_TRUE(position_is_consistent());
             }
         }
+    }
+    frontends::new_game();
+}
+
+// apply_generated_move makes the moves of the search: for every generated
+// move along random games (pins, checks, castling, en passant, promotions,
+// boards with two kings of a side or none), the same answer and the same
+// position as apply_move, and the same position back after the take-back.
+TEST(MakeRetract, GeneratedMovesMakeWhatApplyMoveMakes) {
+    const char* fens[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "8/8/8/K2pP2q/8/8/8/7k w - d6 0 2",     // en passant would uncover the king
+        "4k3/8/8/1b6/8/8/4N3/r3K3 w - - 0 1",   // double attack lines
+        "3k4/8/8/8/8/8/4p3/3K4 w - - 0 1",      // the king next to a promotion square
+        "4k3/8/8/8/8/8/8/R3K1KR w - - 0 1",     // two white kings
+        "4k3/8/8/8/8/2q5/8/R6R w - - 0 1",      // no white king
+    };
+    test_support::GameDice dice{2718};
+    for (const char* fen : fens) {
+        for (int game = 0; game < 10; ++game) {
+            ASSERT_EQ(notation::parse_fen(fen), 1) << fen;
+            for (int ply = 0; ply < 50; ++ply) {
+                generate_root_moves();
+                const LegalityTest test = making_test();
+                const SavedPosition before = save_position();
+                std::vector<MoveWord> legal;
+                for (int i = ply_list_start[0]; i < ply_list_end[0]; ++i) {
+                    const MoveWord m = move_stack[i].move;
+                    const std::string where = std::string(fen) + " game " + std::to_string(game) + " ply " +
+                                              std::to_string(ply) + " " + notation::move_to_text(m);
+                    const bool made = apply_move(m);
+                    const SavedPosition after = save_position();
+                    if (made) retract_move();
+                    ASSERT_TRUE(same(save_position(), before)) << where;
+                    ASSERT_EQ(apply_generated_move(test, m), made) << where;
+                    if (!made) {
+                        ASSERT_TRUE(same(save_position(), before)) << where;
+                        continue;
+                    }
+                    ASSERT_TRUE(same(save_position(), after)) << where;
+                    ASSERT_EQ(hash_key, compute_hash()) << where;
+                    ASSERT_TRUE(position_is_consistent()) << where;
+                    retract_move();
+                    ASSERT_TRUE(same(save_position(), before)) << where;
+                    ASSERT_TRUE(position_is_consistent()) << where;
+                    legal.push_back(m);
+                }
+                if (legal.empty()) break;
+                ASSERT_TRUE(apply_move(legal[dice.next() % legal.size()]));
+            }
+        }
+    }
+    frontends::new_game();
+}
+
+// The console may edit the board between a move and its take-back. The
+// take-back then works from the board as it stands: whatever kind stands on
+// the destination goes back to the origin in the mover's colour (a piece of
+// the other side there too), the origin is overwritten, what was taken
+// comes back, and a square the move did not touch keeps its edit.
+TEST(MakeRetract, TakeBackAfterAnEdit) {
+    struct Case {
+        const char* moves;
+        const char* edits;
+        const char* board;  // after the take-back
+    };
+    const Case cases[] = {
+        {"e2e4", "", "rnbqkbnr/pppppppp/......../......../......../......../PPPPPPPP/RNBQKBNR"},
+        {"e2e4", "Q@a6", "rnbqkbnr/pppppppp/Q......./......../......../......../PPPPPPPP/RNBQKBNR"},
+        {"e2e4", "N@e4", "rnbqkbnr/pppppppp/......../......../......../......../PPPPNPPP/RNBQKBNR"},
+        {"e2e4", "n@e4", "rnbqkbnr/pppppppp/......../......../......../......../PPPPNPPP/RNBQKBNR"},
+        {"e2e4", "B@e2", "rnbqkbnr/pppppppp/......../......../......../......../PPPPPPPP/RNBQKBNR"},
+        {"e2e4 d7d5 e4d5", "", "rnbqkbnr/ppp.pppp/......../...p..../....P.../......../PPPP.PPP/RNBQKBNR"},
+        {"e2e4 d7d5 e4d5", "R@d5", "rnbqkbnr/ppp.pppp/......../...p..../....R.../......../PPPP.PPP/RNBQKBNR"},
+        {"e2e4 d7d5 e4d5", "q@h3", "rnbqkbnr/ppp.pppp/......../...p..../....P.../.......q/PPPP.PPP/RNBQKBNR"},
+        {"e2e4 d7d5 e4d5", "N@e4", "rnbqkbnr/ppp.pppp/......../...p..../....P.../......../PPPP.PPP/RNBQKBNR"},
+        {"g1f3", "p@f3", "rnbqkbnr/pppppppp/......../......../......../......../PPPPPPPP/RNBQKBPR"},
+    };
+    for (const Case& c : cases) {
+        frontends::new_game();
+        play(c.moves);
+        std::istringstream edits(c.edits);
+        std::string w;
+        while (edits >> w) ASSERT_TRUE(edit_square(w)) << w;
+        take_back_move();
+        EXPECT_EQ(board_text(), c.board) << c.moves << " / " << c.edits;
+        EXPECT_TRUE(position_is_consistent()) << c.moves << " / " << c.edits;
     }
     frontends::new_game();
 }
