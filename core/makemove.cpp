@@ -1,6 +1,7 @@
 #include "core/makemove.h"
 
 #include <bit>
+#include <cstring>
 
 #include "core/attacks.h"
 #include "core/hash.h"
@@ -62,6 +63,21 @@ inline bool ordinary_move(int from, int to, int flags, BoardCell mover, BoardCel
     return !(flags & (MOVE_CASTLE | MOVE_PROMOTION | MOVE_EN_PASSANT)) && from != to && mover.color == side_to_move &&
            taken.color != side_to_move && (taken.color == opponent) == bool(flags & MOVE_CAPTURE);
 }
+
+// A cell as one number, its kind in the low byte and its colour above, so
+// that the cell index of its terms is two shifts and a mask.
+constexpr uint32_t cell_bits(BoardCell cell) { return std::bit_cast<uint16_t>(cell); }
+static_assert(cell_bits(BoardCell{KNIGHT, BLACK}) == (BLACK << 8 | KNIGHT));
+inline uint32_t cell_bits_at(int sq) {
+    uint16_t bits;
+    std::memcpy(&bits, &detail::board_cells[sq], sizeof bits);
+    return bits;
+}
+inline void put_bits(BoardCell& cell, uint32_t bits) {
+    const uint16_t b = uint16_t(bits);
+    std::memcpy(&cell, &b, sizeof b);
+}
+constexpr uint32_t terms_base(uint32_t bits) { return ((bits >> 8) * 8 + (bits & 7)) * 64; }
 
 // Takes back a plain move or capture whose squares are as the move left
 // them (`from` empty, the mover on `to`), side_to_move already back to the
@@ -142,35 +158,35 @@ inline void restore_from(const UndoEntry& r) {
     castle_rights = r.castle_rights;
     hash_key = r.hash_key;
 
-    const int from = move_from(r.move) & 63;
-    const int to = move_to(r.move) & 63;
+    const unsigned from = move_from(r.move) & 63;
+    const unsigned to = move_to(r.move) & 63;
     // An ordinary move whose two squares are still as it left them (the
     // console may have edited the board since) goes back by its record:
     // the changes it wrote, undone. The cell terms do not change while
     // moves are on the stack.
-    const BoardCell mover = r.mover;
-    if (board[from].color != NO_COLOR || !(board[to] == mover)) {
+    const uint32_t mover = cell_bits(r.mover);
+    if (board[from].color != NO_COLOR || cell_bits_at(int(to)) != mover) {
         restore_cells(r);
         return;
     }
     const int us = side_to_move, them = opponent;
-    const BoardCell taken = r.taken;
+    const uint32_t taken = cell_bits(r.taken);
     board_key ^= r.key_change;
     weight_sums[us] -= r.weight_moved;
     weight_sums[them] += r.weight_taken;
     const uint64_t from_bit = uint64_t(1) << from, to_bit = uint64_t(1) << to;
     color_squares[us] ^= from_bit | to_bit;
-    kind_squares[mover.kind & 7] ^= from_bit | to_bit;
+    kind_squares[mover & 7] ^= from_bit | to_bit;
     // The taken cell comes back on `to` and `from` stops being empty; for
     // a quiet move the two empty-square updates cancel out on `to`.
-    color_squares[taken.color] ^= to_bit;
-    kind_squares[taken.kind & 7] ^= to_bit;
-    ++piece_counts[taken.color][taken.kind & 7];
+    color_squares[taken >> 8] ^= to_bit;
+    kind_squares[taken & 7] ^= to_bit;
+    ++piece_counts[taken >> 8][taken & 7];
     color_squares[NO_COLOR] ^= from_bit;
     kind_squares[EMPTY] ^= from_bit;
     --piece_counts[NO_COLOR][EMPTY];
-    detail::board_cells[to] = taken;
-    detail::board_cells[from] = mover;
+    put_bits(detail::board_cells[to], taken);
+    put_bits(detail::board_cells[from], mover);
 }
 
 // The mover's king must not be left attacked: the test after the pieces
@@ -245,20 +261,15 @@ template <bool checked>
     return true;
 }
 
-// A cell as one number, its kind in the low byte and its colour above, so
-// that the cell index of its terms is two shifts and a mask.
-constexpr uint32_t cell_bits(BoardCell cell) { return std::bit_cast<uint16_t>(cell); }
-static_assert(cell_bits(BoardCell{KNIGHT, BLACK}) == (BLACK << 8 | KNIGHT));
-constexpr uint32_t terms_base(uint32_t bits) { return ((bits >> 8) * 8 + (bits & 7)) * 64; }
-
 // The state fields and the undo record of an ordinary move, then its two
-// cells in one pass: what make_any_move writes for it.
-inline void make_ordinary(MoveWord m, unsigned from, unsigned to, int flags, BoardCell mover, BoardCell taken) {
+// cells in one pass: what make_any_move writes for it. Returns the mover's
+// kind.
+inline int make_ordinary(MoveWord m, unsigned from, unsigned to, int flags) {
     const int us = side_to_move, them = opponent;
-    const uint32_t mover_bits = cell_bits(mover), taken_bits = cell_bits(taken);
+    const uint32_t mover = cell_bits_at(int(from)), taken = cell_bits_at(int(to));
     // The mover's terms on every square, and the taken cell's on `to`.
-    const CellTerms* const mine = &cell_terms[terms_base(mover_bits)];
-    const CellTerms& gone = cell_terms[terms_base(taken_bits) + to];
+    const CellTerms* const mine = &cell_terms[terms_base(mover)];
+    const CellTerms& gone = cell_terms[terms_base(taken) + to];
     const uint64_t key_change = mine[from].key ^ mine[to].key ^ gone.key;
     const uint64_t moved = mine[to].weight - mine[from].weight;
     const int fifty = fifty_clock;
@@ -270,11 +281,11 @@ inline void make_ordinary(MoveWord m, unsigned from, unsigned to, int flags, Boa
     r.weight_moved = moved;
     r.weight_taken = gone.weight;
     r.fifty_clock = int16_t(fifty);
-    r.captured = taken.kind;
+    r.captured = int8_t(taken);
     r.castle_rights = int8_t(castle_rights);
     r.ep_square = int8_t(ep_square);
-    r.mover = mover;
-    r.taken = taken;
+    put_bits(r.mover, mover);
+    put_bits(r.taken, taken);
     ++search_ply;
 
     const int new_ep = (flags & MOVE_DOUBLE_PUSH) ? int(to) + (us == WHITE ? -8 : 8) : int(NO_SQUARE);
@@ -290,20 +301,21 @@ inline void make_ordinary(MoveWord m, unsigned from, unsigned to, int flags, Boa
     weight_sums[them] -= gone.weight;
     const uint64_t from_bit = uint64_t(1) << from, to_bit = uint64_t(1) << to;
     color_squares[us] ^= from_bit | to_bit;
-    kind_squares[mover_bits & 7] ^= from_bit | to_bit;
+    kind_squares[mover & 7] ^= from_bit | to_bit;
     // `to` stops holding what stood there, `from` becomes empty; for a
     // quiet move the two empty-square updates cancel out on `to`.
-    color_squares[taken_bits >> 8] ^= to_bit;
-    kind_squares[taken_bits & 7] ^= to_bit;
-    --piece_counts[taken_bits >> 8][taken_bits & 7];
+    color_squares[taken >> 8] ^= to_bit;
+    kind_squares[taken & 7] ^= to_bit;
+    --piece_counts[taken >> 8][taken & 7];
     color_squares[NO_COLOR] ^= from_bit;
     kind_squares[EMPTY] ^= from_bit;
     ++piece_counts[NO_COLOR][EMPTY];
-    detail::board_cells[to] = mover;
+    put_bits(detail::board_cells[to], mover);
     detail::board_cells[from] = EMPTY_CELL;
     side_to_move = them;
     opponent = us;
     hash_key = new_key ^ zobrist.castle[new_rights & 15] ^ zobrist.en_passant[new_ep] ^ (zobrist.side & -uint64_t(us == WHITE));
+    return int(mover & 0xFF);
 }
 
 // apply_move, with the test of step 5 made only when `checked`: the caller
@@ -317,7 +329,7 @@ inline bool make_move(MoveWord m) {
     if (!on_board(from) || !on_board(to) || game_ply >= UNDO_CAPACITY) return false;
     const BoardCell mover = board[from], taken = board[to];
     if (!ordinary_move(from, to, flags, mover, taken)) return make_any_move<checked>(m);
-    make_ordinary(m, unsigned(from), unsigned(to), flags, mover, taken);
+    make_ordinary(m, unsigned(from), unsigned(to), flags);
     if (checked && mover_king_attacked()) {
         unmake_refused();
         return false;
@@ -340,9 +352,8 @@ bool apply_generated_move(const LegalityTest& t, MoveWord m) {
     // Every other generated move is ordinary: a piece of the side to move
     // onto an empty square or a piece of the other side, flagged a capture
     // exactly when it takes.
-    const BoardCell mover = board[from];
-    make_ordinary(m, unsigned(from), unsigned(to), flags, mover, board[to]);
-    if ((t.in_check || (t.exposing >> from & 1) || mover.kind == KING) && mover_king_attacked()) {
+    const int kind = make_ordinary(m, unsigned(from), unsigned(to), flags);
+    if ((t.in_check || (t.exposing >> from & 1) || kind == KING) && mover_king_attacked()) {
         unmake_refused();
         return false;
     }
