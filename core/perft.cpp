@@ -141,8 +141,11 @@ uint64_t perft(int depth) {
         for (int i = ply_list_start[p]; i < ply_list_end[p]; ++i) nodes += is_legal(test, move_stack[i].move);
         return nodes;
     }
+    // The moves are made with the pins of the position at hand: most need
+    // no attack test.
+    const LegalityTest test = making_test();
     for (int i = ply_list_start[p]; i < ply_list_end[p]; ++i) {
-        if (!apply_move(move_stack[i].move)) continue;
+        if (!apply_generated_move(test, move_stack[i].move)) continue;
         nodes += perft(depth - 1);
         retract_move();
     }
