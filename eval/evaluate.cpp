@@ -60,32 +60,6 @@ constexpr core::CellWeights EVAL_WEIGHTS = [] {
 // Attached before main, as soon as the evaluation is part of the program.
 [[maybe_unused]] const bool weights_attached = (core::set_cell_weights(EVAL_WEIGHTS), true);
 
-// Pawn-structure terms of recent pawn formations, one slot per hash of the
-// two colours' pawn squares. The formation alone decides the term, and it
-// changes at few moves of a search. A slot of zeros is the formation
-// without pawns, whose terms are 0: the empty cache is already right.
-struct PawnFormation {
-    uint64_t white, black;
-    std::array<int, 2> score;
-};
-std::array<PawnFormation, 16384> pawn_formations;
-
-size_t formation_slot(uint64_t white, uint64_t black) {
-    return size_t(((white * 0x9E3779B97F4A7C15ULL) ^ (black * 0xC2B2AE3D27D4EB4FULL)) >> 50);
-}
-
-const std::array<int, 2>& pawn_terms(uint64_t white, uint64_t black) {
-    using namespace core;
-    PawnFormation& f = pawn_formations[formation_slot(white, black)];
-    if (f.white != white || f.black != black) {
-        clear_pawn_tables();
-        for (uint64_t b = white; b; b &= b - 1) note_pawn(__builtin_ctzll(b), WHITE);
-        for (uint64_t b = black; b; b &= b - 1) note_pawn(__builtin_ctzll(b), BLACK);
-        f = {white, black, {pawn_structure_score(WHITE), pawn_structure_score(BLACK)}};
-    }
-    return f.score;
-}
-
 int material_of(int c) {
     int sum = 0;
     for (int kind = core::PAWN; kind <= core::QUEEN; ++kind) sum += PIECE_VALUE[kind] * core::piece_counts[c][kind];
@@ -103,16 +77,13 @@ inline std::array<int, 2> totals(const Terms& t, bool endgame) {
     for (int c = core::WHITE; c <= core::BLACK; ++c) {
         const std::array<int, 3> w = core::unpack_weights(t.weights[c]);
         // Rooks and queens have no placement table.
-        total[c] = t.material[c] + w[PLACEMENT] + (endgame ? w[KING_ENDGAME] : w[KING_MIDDLEGAME]) + t.pawn_scores[c];
+        total[c] = t.material[c] + w[PLACEMENT] + (endgame ? w[KING_ENDGAME] : w[KING_MIDDLEGAME]) +
+                   pawn_structure_term(t.pawns[c], t.pawns[core::other(c)], t.pawn_shapes[c]);
     }
     return total;
 }
 
 }  // namespace
-
-void prefetch_pawn_terms(uint64_t white, uint64_t black) {
-    __builtin_prefetch(&pawn_formations[formation_slot(white, black)]);
-}
 
 Terms position_terms() {
     using namespace core;
@@ -122,7 +93,7 @@ Terms position_terms() {
     t.material = {material_of(WHITE), material_of(BLACK)};
     t.weights = {weight_sums[WHITE], weight_sums[BLACK]};
     t.pawns = {kind_squares[PAWN] & color_squares[WHITE], kind_squares[PAWN] & color_squares[BLACK]};
-    t.pawn_scores = pawn_terms(t.pawns[WHITE], t.pawns[BLACK]);
+    t.pawn_shapes = {pawn_shape_score(t.pawns[WHITE]), pawn_shape_score(t.pawns[BLACK])};
     return t;
 }
 
@@ -158,15 +129,16 @@ int evaluate_after(const Terms& t, core::MoveWord m, Terms& after) {
     after.weights[us] = t.weights[us] - cell_terms[cell_index(us, mover.kind, from)].weight +
                         cell_terms[cell_index(us, lands, to)].weight;
     after.weights[them] = t.weights[them] - cell_terms[cell_index(taken.color, taken.kind, taken_square)].weight;
-    if (mover.kind == PAWN || taken.kind == PAWN) {
-        const uint64_t from_bit = uint64_t(1) << from, to_bit = uint64_t(1) << to;
-        after.pawns[us] = t.pawns[us];
-        if (mover.kind == PAWN) after.pawns[us] ^= from_bit | ((flags & MOVE_PROMOTION) ? 0 : to_bit);
-        after.pawns[them] = t.pawns[them] & ~(uint64_t(1) << taken_square);
-        after.pawn_scores = pawn_terms(after.pawns[WHITE], after.pawns[BLACK]);
-    } else {
-        after.pawns = t.pawns;
-        after.pawn_scores = t.pawn_scores;
+    // Only the shape of a colour whose pawns change is worked out again.
+    after.pawns = t.pawns;
+    after.pawn_shapes = t.pawn_shapes;
+    if (mover.kind == PAWN) {
+        after.pawns[us] ^= uint64_t(1) << from | ((flags & MOVE_PROMOTION) ? 0 : uint64_t(1) << to);
+        after.pawn_shapes[us] = pawn_shape_score(after.pawns[us]);
+    }
+    if (taken.kind == PAWN) {
+        after.pawns[them] &= ~(uint64_t(1) << taken_square);
+        after.pawn_shapes[them] = pawn_shape_score(after.pawns[them]);
     }
     const std::array<int, 2> total = totals(after, false);
     return total[them] - total[us];

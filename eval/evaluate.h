@@ -15,13 +15,14 @@ constexpr std::array<int, 7> PIECE_VALUE = {0, 100, 300, 300, 500, 900, 0};
 int evaluate_position();
 
 // What the evaluation adds up for the position on the board, by colour:
-// material, the board's weight sums, the pawns and their structure's terms.
+// material, the board's weight sums, the pawns and their shapes
+// (pawn_shape_score).
 // With them, the evaluation of the position after a move needs no move made.
 struct Terms {
     std::array<int, 2> material;
     std::array<uint64_t, 2> weights;
     std::array<uint64_t, 2> pawns;
-    std::array<int, 2> pawn_scores;
+    std::array<int, 2> pawn_shapes;
 };
 Terms position_terms();
 // evaluate_position() of the position on the board, whose terms t are.
@@ -33,8 +34,6 @@ int evaluate_terms(const Terms& t);
 // whose king neighbourhoods need the attacks of that position.
 constexpr int NO_EVALUATION = -1000000000;
 int evaluate_after(const Terms& t, core::MoveWord m, Terms& after);
-// Starts loading the pawn-formation slot of these pawns into the cache.
-void prefetch_pawn_terms(uint64_t white, uint64_t black);
 // Neighbourhood of the colour's king; 0 for a colour without a king.
 int king_safety_score(int color);
 

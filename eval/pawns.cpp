@@ -1,5 +1,6 @@
 #include "eval/pawns.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "core/position.h"
@@ -41,6 +42,55 @@ int pawn_structure_score(int c) {
         // Neighbour pairs (0,a) .. (g,h); h is never compared with file 9.
         if (std::abs(rank[i - 1] - rank[i]) <= 1) score += 10;
     }
+    return score;
+}
+
+namespace {
+
+constexpr std::array<uint8_t, 256> BITS_OF_BYTE = [] {
+    std::array<uint8_t, 256> bits{};
+    for (int b = 0; b < 256; ++b) bits[size_t(b)] = uint8_t((b & 1) + (b >> 1 & 1) + (b >> 2 & 1) + (b >> 3 & 1) +
+                                                            (b >> 4 & 1) + (b >> 5 & 1) + (b >> 6 & 1) + (b >> 7 & 1));
+    return bits;
+}();
+
+// The files (bit f for file f) that hold a square of the set.
+inline unsigned files_of(uint64_t squares) {
+    squares |= squares >> 32;
+    squares |= squares >> 16;
+    squares |= squares >> 8;
+    return unsigned(squares & 0xFF);
+}
+
+inline int count_squares(uint64_t b) {
+    b = b - ((b >> 1) & 0x5555555555555555ULL);
+    b = (b & 0x3333333333333333ULL) + ((b >> 2) & 0x3333333333333333ULL);
+    b = (b + (b >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return int((b * 0x0101010101010101ULL) >> 56);
+}
+
+}  // namespace
+
+int pawn_shape_score(uint64_t own) {
+    constexpr uint64_t FILE_H = 0x8080808080808080ULL;
+    const unsigned files = files_of(own), empty = ~files & 0xFF;
+    // Per file with pawns: 50 - 50 a pawn, and -30 with no pawn beside it.
+    const unsigned isolated = files & ~(files << 1 | files >> 1);
+    int score = 50 * BITS_OF_BYTE[files] - 50 * count_squares(own) - 30 * BITS_OF_BYTE[isolated];
+    // +10 for each file whose left neighbour (the one of file a imaginary,
+    // never with a pawn) has no pawn when it has none either ...
+    score += 10 * BITS_OF_BYTE[empty & (empty << 1 | 1)];
+    // ... or whose highest pawn stands within a rank of its left
+    // neighbour's highest pawn. `top` holds each file's highest pawn (no
+    // pawn of the file above it), and `left` the left neighbour's moved
+    // onto the file.
+    uint64_t below = own >> 8;
+    below |= below >> 8;
+    below |= below >> 16;
+    below |= below >> 32;
+    const uint64_t top = own & ~below;
+    const uint64_t left = (top & ~FILE_H) << 1;
+    score += 10 * BITS_OF_BYTE[files_of(top & (left | left << 8 | left >> 8))];
     return score;
 }
 

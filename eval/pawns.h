@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 namespace eval {
 
@@ -29,5 +30,17 @@ inline void note_pawn(int square, int color) {
     pawn_file_rank[color][i] = color == 0 ? square / 8 : 7 - square / 8;
 }
 int pawn_structure_score(int color);
+
+// The same term from the pawn squares alone, as the evaluation takes it: a
+// colour's own pawns decide all of it but for 50 a file while the other
+// colour has no pawn, so that a move changes the shape of only the colour
+// whose pawns it moves or takes. pawn_shape_score(own) is the term without
+// that bonus, for a colour with pawns; pawn_structure_term(own, other) the
+// whole term, what pawn_structure_score answers after scan_pawns.
+int pawn_shape_score(uint64_t own);
+constexpr int NO_OPPONENT_PAWNS_BONUS = 8 * 50;
+inline int pawn_structure_term(uint64_t own, uint64_t other, int own_shape) {
+    return own == 0 ? 0 : own_shape + (other == 0 ? NO_OPPONENT_PAWNS_BONUS : 0);
+}
 
 }  // namespace eval

@@ -43,18 +43,50 @@ namespace {
 
 namespace {
 
-// Swap the best remaining entry (highest score, earliest among equals) to i.
 // Each entry is read as one number, its score above its distance from the
 // end of the list, so that the greatest number is the highest score at its
 // earliest entry, and the scan is a plain maximum with no branch to guess.
 // Scores are far inside 47 bits (history counts are ints, the bonuses below
 // 2^24) and lists far shorter than 2^16 entries.
+//
+// The greatest of those numbers among the entries from i, and the greatest
+// key (select_keyed) among the keys from i: plain loops that the compiler
+// turns into vector instructions, 2 or 4 entries a step for any x86-64,
+// 4 or 8 with AVX2, chosen when the program starts (wide_top_number and
+// wide_top_key); the short lists of the capture search stay with the
+// plain inline loop, which costs no call.
+constexpr int64_t SELECTION_RANK = int64_t(1) << 16;
+inline int64_t top_number(int i, int end, int64_t floor) {
+    int64_t top = floor;
+    for (int j = i; j < end; ++j) top = std::max(top, move_stack[j].order_score * SELECTION_RANK + (end - j));
+    return top;
+}
+inline int32_t top_key(const int32_t* keys, int i, int end) {
+    int32_t top = INT32_MIN;
+    for (int j = i; j < end; ++j) top = std::max(top, keys[j]);
+    return top;
+}
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+[[gnu::target_clones("avx2", "default"), gnu::noinline]]
+#endif
+int64_t wide_top_number(int i, int end, int64_t floor) {
+    return top_number(i, end, floor);
+}
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+[[gnu::target_clones("avx2", "default"), gnu::noinline]]
+#endif
+int32_t wide_top_key(const int32_t* keys, int i, int end) {
+    return top_key(keys, i, end);
+}
+// Lists at least this long are scanned by the wide loops.
+constexpr int WIDE_SCAN_FROM = 12;
+
+// Swap the best remaining entry (highest score, earliest among equals) to i.
 void select_move(int i, int end) {
-    constexpr int64_t RANK = int64_t(1) << 16;
+    constexpr int64_t RANK = SELECTION_RANK;
     // Nothing above the floor leaves the entry at i where it is.
     constexpr int64_t NONE = SELECTION_FLOOR * RANK + (RANK - 1);
-    int64_t top = NONE;
-    for (int j = i; j < end; ++j) top = std::max(top, move_stack[j].order_score * RANK + (end - j));
+    const int64_t top = end - i >= WIDE_SCAN_FROM ? wide_top_number(i, end, NONE) : top_number(i, end, NONE);
     if (top == NONE) return;
     // A swap of an entry with itself changes nothing and costs less than a
     // branch that guesses whether it happens.
@@ -91,8 +123,8 @@ bool key_list(int i, int end, int start) {
 }
 
 void select_keyed(int i, int end, int start) {
-    int32_t top = INT32_MIN;
-    for (int j = i; j < end; ++j) top = std::max(top, selection_keys[j]);
+    const int32_t top = end - i >= WIDE_SCAN_FROM ? wide_top_key(selection_keys.data(), i, end)
+                                                  : top_key(selection_keys.data(), i, end);
     const int best = start + 255 - int(uint32_t(top) & 255);
     const MoveEntry tmp = move_stack[i];
     move_stack[i] = move_stack[best];
@@ -111,19 +143,19 @@ inline void select_entry(int i, int end, int start, Keys& keys) {
         select_move(i, end);
 }
 
-// A depth-1 node's child probes the table first and, on a miss, evaluates
-// the position in the capture search: its table slot, and its pawn
-// formation's slot when the move changes the pawns, start loading ahead.
-// Returns the child's key.
+// A depth-1 node's child probes the table first: its table slot starts
+// loading ahead. Returns the child's key.
 inline uint64_t prefetch_child(MoveWord m) {
     const uint64_t key = key_after(m);
     tt_prefetch(key);
-    if (touches_pawns(m)) {
-        const PawnSets pawns = pawns_after(m);
-        eval::prefetch_pawn_terms(pawns.white, pawns.black);
-    }
     return key;
 }
+
+// How many children ahead of its turn a depth-1 node asks for a child's
+// table slot, and the ring that keeps their keys meanwhile.
+constexpr int PREFETCH_AHEAD = 3;
+constexpr int PREFETCH_RING = 4;
+static_assert(PREFETCH_AHEAD < PREFETCH_RING);
 
 // The deepest ply at which a node may still generate a list.
 constexpr int LAST_GENERATING_PLY = MAX_PLY - 2;
@@ -307,6 +339,12 @@ int alpha_beta(int depth, int alpha, int beta) {
     // 3. Repetition, never at the root
     if (p != 0 && repetition_count() != 0) return 0;
 
+    // 4. A depth-1 node's first move from its captures alone, when they
+    // tell it: most such nodes are refuted by it, and never need the rest.
+    // Its child's table slot loads while the node sets up.
+    const MoveWord first = depth == 1 && p != 0 && !following_pv ? leading_capture(p) : 0;
+    const uint64_t first_key = first != 0 ? prefetch_child(first) : 0;
+
     const LegalityTest legality = making_test();
     if (depth == 1 && p != 0) ply_terms[p] = eval::position_terms();
     bool legal_found = false;
@@ -341,11 +379,8 @@ int alpha_beta(int depth, int alpha, int beta) {
         legal_found = true;
     };
 
-    // 4. A depth-1 node's first move from its captures alone, when they
-    // tell it: most such nodes are refuted by it, and never need the rest.
-    const MoveWord first = depth == 1 && p != 0 && !following_pv ? leading_capture(p) : 0;
     if (first != 0) {
-        const int v = search_child(first, prefetch_child(first));
+        const int v = search_child(first, first_key);
         if (v != NO_ANSWER) {
             if (v >= beta) return beta;
             take_score(first, v);
@@ -382,29 +417,30 @@ int alpha_beta(int depth, int alpha, int beta) {
     }
 
     // 6. The moves, made with the pins of the position at hand
+    // The children of a depth-1 node begin with a table probe: their slots
+    // start loading PREFETCH_AHEAD children ahead of their turn. Selecting
+    // entries ahead changes nothing: the list does not change while a child
+    // is searched, and the selections are made in the same order.
     Keys keys = Keys::NOT_YET;
-    int selected = -1;  // an entry already selected ahead of its turn
-    uint64_t next_key = 0;  // the key after that entry's move
-    if (depth == 1 && next < ply_list_end[p]) {
-        select_entry(next, ply_list_end[p], start, keys);
-        next_key = prefetch_child(move_stack[next].move);
-        selected = next;
-    }
-    for (int i = next; i < ply_list_end[p]; ++i) {
-        if (i != selected) select_entry(i, ply_list_end[p], start, keys);
-        const MoveWord m = move_stack[i].move;
-        // The children of a depth-1 node begin with a table probe: start
-        // loading the next child's slot while this one is searched (the
-        // first child's slot is asked for before the loop).
-        // Selecting it now changes nothing: the list does not change while
-        // a child is searched, and the selection at i + 1 would find the
-        // same entry, so it is not made again.
-        const uint64_t key = next_key;
-        if (depth == 1 && i + 1 < ply_list_end[p]) {
-            select_entry(i + 1, ply_list_end[p], start, keys);
-            next_key = prefetch_child(move_stack[i + 1].move);
-            selected = i + 1;
+    const int end = ply_list_end[p];
+    int ahead = next;  // entries below it are selected
+    std::array<uint64_t, PREFETCH_RING> child_keys;  // the key after the entry at i, at i % PREFETCH_RING
+    auto select_ahead = [&]() {
+        select_entry(ahead, end, start, keys);
+        child_keys[size_t(ahead % PREFETCH_RING)] = prefetch_child(move_stack[ahead].move);
+        ++ahead;
+    };
+    if (depth == 1)
+        while (ahead < end && ahead < next + PREFETCH_AHEAD) select_ahead();
+    for (int i = next; i < end; ++i) {
+        uint64_t key = 0;
+        if (depth == 1) {
+            if (ahead < end) select_ahead();
+            key = child_keys[size_t(i % PREFETCH_RING)];
+        } else {
+            select_entry(i, end, start, keys);
         }
+        const MoveWord m = move_stack[i].move;
         const int v = search_child(m, key);
         if (v == NO_ANSWER) continue;
         if (v >= beta) return beta;

@@ -197,7 +197,7 @@ TEST(Evaluation, AfterAMoveEqualsTheMadeMovesEvaluation) {
                         EXPECT_EQ(after.material, made.material);
                         EXPECT_EQ(after.weights, made.weights);
                         EXPECT_EQ(after.pawns, made.pawns);
-                        EXPECT_EQ(after.pawn_scores, made.pawn_scores);
+                        EXPECT_EQ(after.pawn_shapes, made.pawn_shapes);
                         ++evaluated;
                     }
                     retract_move();
@@ -211,5 +211,35 @@ TEST(Evaluation, AfterAMoveEqualsTheMadeMovesEvaluation) {
     // Both answers were given many times.
     EXPECT_GT(evaluated, 1000);
     EXPECT_GT(declined, 100);
+    frontends::new_game();
+}
+
+// The pawn-structure term from the pawn squares is the per-file tables'
+// term, for random formations of every density (pawns on any rank, no
+// pawns on one side or both) and for the table of positions above.
+TEST(PawnTables, TermFromTheSquaresEqualsTheTablesTerm) {
+    test_support::GameDice dice{99};
+    for (int round = 0; round < 4000; ++round) {
+        std::array<uint64_t, 2> pawns{};
+        const unsigned density = dice.next() % 8;  // out of 8: none ... most squares
+        for (int sq = 0; sq < 64; ++sq)
+            for (int c = WHITE; c <= BLACK; ++c)
+                if (dice.next() % 16 < density && !((pawns[0] | pawns[1]) >> sq & 1)) pawns[size_t(c)] |= uint64_t(1) << sq;
+        if (round % 5 == 0) pawns[size_t(round / 5 % 2)] = 0;
+        eval::clear_pawn_tables();
+        for (int c = WHITE; c <= BLACK; ++c)
+            for (uint64_t b = pawns[size_t(c)]; b; b &= b - 1) eval::note_pawn(__builtin_ctzll(b), c);
+        for (int c = WHITE; c <= BLACK; ++c) {
+            const uint64_t own = pawns[size_t(c)], other = pawns[size_t(1 - c)];
+            ASSERT_EQ(eval::pawn_structure_term(own, other, eval::pawn_shape_score(own)), eval::pawn_structure_score(c))
+                << "round " << round << " colour " << c << " own " << own << " other " << other;
+        }
+    }
+    for (const EvalCase& c : EVAL_CASES) {
+        ASSERT_EQ(notation::parse_fen(c.fen), 1);
+        const uint64_t white = kind_squares[PAWN] & color_squares[WHITE], black = kind_squares[PAWN] & color_squares[BLACK];
+        EXPECT_EQ(eval::pawn_structure_term(white, black, eval::pawn_shape_score(white)), c.white_pawns) << c.fen;
+        EXPECT_EQ(eval::pawn_structure_term(black, white, eval::pawn_shape_score(black)), c.black_pawns) << c.fen;
+    }
     frontends::new_game();
 }
