@@ -110,38 +110,66 @@ int evaluate_terms(const Terms& t) {
 
 int evaluate_position() { return evaluate_terms(position_terms()); }
 
-int evaluate_after(const Terms& t, core::MoveWord m, Terms& after) {
+namespace {
+
+// evaluate_after for a mover of colour US: everything in locals and
+// written to `after` once, so that no sum waits on a store of its own.
+template <int US>
+int evaluate_after_by(const Terms& t, core::MoveWord m, Terms& after) {
     using namespace core;
+    constexpr int THEM = 1 - US;
     const int from = move_from(m) & 63, to = move_to(m) & 63, flags = move_flags(m);
     if (flags & MOVE_CASTLE) return NO_EVALUATION;
-    const int us = side_to_move, them = opponent;
     const BoardCell mover = board[from];
     const int lands = (flags & MOVE_PROMOTION) ? move_promotion(m) : mover.kind;
     // En passant takes the pawn beside the mover's destination.
-    const int taken_square = (flags & MOVE_EN_PASSANT) ? (us == WHITE ? to - 8 : to + 8) & 63 : to;
+    const int taken_square = (flags & MOVE_EN_PASSANT) ? (US == WHITE ? to - 8 : to + 8) & 63 : to;
     const BoardCell taken = board[taken_square];
 
-    after.material[us] = t.material[us] + ((flags & MOVE_PROMOTION) ? PIECE_VALUE[lands] - PIECE_VALUE[PAWN] : 0);
-    after.material[them] = t.material[them] - PIECE_VALUE[taken.kind & 7];
+    const int material_us = t.material[US] + ((flags & MOVE_PROMOTION) ? PIECE_VALUE[lands] - PIECE_VALUE[PAWN] : 0);
+    const int material_them = t.material[THEM] - PIECE_VALUE[taken.kind & 7];
     // The king neighbourhoods of the endgame need the attacks of the new
     // position.
-    if (is_endgame(after.material)) return NO_EVALUATION;
-    after.weights[us] = t.weights[us] - cell_terms[cell_index(us, mover.kind, from)].weight +
-                        cell_terms[cell_index(us, lands, to)].weight;
-    after.weights[them] = t.weights[them] - cell_terms[cell_index(taken.color, taken.kind, taken_square)].weight;
+    if (!(material_us > ENDGAME_MATERIAL_LIMIT && material_them > ENDGAME_MATERIAL_LIMIT)) return NO_EVALUATION;
+    const uint64_t weights_us = t.weights[US] - cell_terms[cell_index(US, mover.kind, from)].weight +
+                                cell_terms[cell_index(US, lands, to)].weight;
+    const uint64_t weights_them =
+        t.weights[THEM] - cell_terms[cell_index(taken.color, taken.kind, taken_square)].weight;
     // Only the shape of a colour whose pawns change is worked out again.
-    after.pawns = t.pawns;
-    after.pawn_shapes = t.pawn_shapes;
+    uint64_t pawns_us = t.pawns[US], pawns_them = t.pawns[THEM];
+    int shape_us = t.pawn_shapes[US], shape_them = t.pawn_shapes[THEM];
     if (mover.kind == PAWN) {
-        after.pawns[us] ^= uint64_t(1) << from | ((flags & MOVE_PROMOTION) ? 0 : uint64_t(1) << to);
-        after.pawn_shapes[us] = pawn_shape_score(after.pawns[us]);
+        pawns_us ^= uint64_t(1) << from | ((flags & MOVE_PROMOTION) ? 0 : uint64_t(1) << to);
+        shape_us = pawn_shape_score(pawns_us);
     }
     if (taken.kind == PAWN) {
-        after.pawns[them] &= ~(uint64_t(1) << taken_square);
-        after.pawn_shapes[them] = pawn_shape_score(after.pawns[them]);
+        pawns_them &= ~(uint64_t(1) << taken_square);
+        shape_them = pawn_shape_score(pawns_them);
     }
-    const std::array<int, 2> total = totals(after, false);
-    return total[them] - total[us];
+
+    after.material[US] = material_us;
+    after.material[THEM] = material_them;
+    after.weights[US] = weights_us;
+    after.weights[THEM] = weights_them;
+    after.pawns[US] = pawns_us;
+    after.pawns[THEM] = pawns_them;
+    after.pawn_shapes[US] = shape_us;
+    after.pawn_shapes[THEM] = shape_them;
+
+    // The middlegame's totals, as totals() adds them up.
+    const std::array<int, 3> w_us = unpack_weights(weights_us), w_them = unpack_weights(weights_them);
+    const int total_us = material_us + w_us[PLACEMENT] + w_us[KING_MIDDLEGAME] +
+                         pawn_structure_term(pawns_us, pawns_them, shape_us);
+    const int total_them = material_them + w_them[PLACEMENT] + w_them[KING_MIDDLEGAME] +
+                           pawn_structure_term(pawns_them, pawns_us, shape_them);
+    return total_them - total_us;
+}
+
+}  // namespace
+
+int evaluate_after(const Terms& t, core::MoveWord m, Terms& after) {
+    return core::side_to_move == core::WHITE ? evaluate_after_by<core::WHITE>(t, m, after)
+                                             : evaluate_after_by<core::BLACK>(t, m, after);
 }
 
 int king_safety_score(int c) {
