@@ -13,15 +13,6 @@ SquareSets straight_lines, diagonal_lines;
 
 namespace {
 
-struct Step {
-    int file, rank;
-};
-// east, west, north, south, north-east, north-west, south-west, south-east
-constexpr std::array<Step, 8> QUEEN_DIRECTIONS = {
-    {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}}};
-constexpr std::array<Step, 8> KNIGHT_DIRECTIONS = {
-    {{2, 1}, {2, -1}, {-2, 1}, {-2, -1}, {1, 2}, {-1, 2}, {-1, -2}, {1, -2}}};
-
 Step direction_of(int kind, int d) {
     switch (kind) {
         case KNIGHT: return KNIGHT_DIRECTIONS[d];

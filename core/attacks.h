@@ -12,6 +12,18 @@
 
 namespace core {
 
+// One step of each ray as a file and a rank offset, in the table's
+// direction order: the queen's (and the king's; a rook's are the first four,
+// a bishop's the last four) and the knight's.
+struct Step {
+    int file, rank;
+};
+// east, west, north, south, north-east, north-west, south-west, south-east
+constexpr std::array<Step, 8> QUEEN_DIRECTIONS = {
+    {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}}};
+constexpr std::array<Step, 8> KNIGHT_DIRECTIONS = {
+    {{2, 1}, {2, -1}, {-2, 1}, {-2, -1}, {1, 2}, {-1, 2}, {-1, -2}, {1, -2}}};
+
 using RayTable = std::array<std::array<std::array<std::array<int8_t, 7>, 8>, 64>, 5>;
 extern RayTable ray_table;
 

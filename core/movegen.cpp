@@ -1,6 +1,12 @@
 #include "core/movegen.h"
 
+#include <utility>
+
 #include "core/attacks.h"
+
+#if SORRELGRANGE_VECTOR_CAPTURES
+#include <immintrin.h>
+#endif
 
 namespace core {
 
@@ -12,63 +18,76 @@ constexpr QuietOrderTable NO_QUIET_ORDER{};
 }
 const QuietOrderTable* quiet_order_scores = &NO_QUIET_ORDER;
 
+#if SORRELGRANGE_VECTOR_CAPTURES
+bool vector_captures = [] {
+    __builtin_cpu_init();  // this runs among the static constructors
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#else
+bool vector_captures = false;
+#endif
+
 namespace {
 
 int list_ply() { return search_ply < 0 ? 0 : (search_ply > MAX_PLY - 1 ? MAX_PLY - 1 : search_ply); }
 
+constexpr uint64_t FILE_A = 0x0101010101010101ULL, FILE_H = FILE_A << 7;
+constexpr uint64_t RANK_2 = 0xFF00ULL, RANK_7 = RANK_2 << 40;
+
+// The most entries one list of captures can hold: eight per piece (four
+// promotions on each of a pawn's two diagonals, a ray's capture for the
+// others) and two en-passant captures. Below that many free places the
+// list is written without a room check per entry, and an entry may be
+// written one place ahead of the list's end before it is known whether it
+// belongs there.
+constexpr int CAPTURE_LIST_LIMIT = 64 * 8 + 2;
+
+// One entry at the list's end `n` when `listed`. Without the room check the
+// entry is written whatever `listed` says and the end moves past it only
+// when it belongs to the list (no branch to mispredict); with it, only a
+// listed entry that fits is written, as add_move does.
+template <bool CHECKED>
+inline int put_entry(int n, MoveWord move, int64_t score, bool listed) {
+    if constexpr (CHECKED) {
+        if (listed && n < MOVE_STACK_SIZE) move_stack[n++] = {move, score};
+        return n;
+    } else {
+        move_stack[n] = {move, score};
+        return n + int(listed);
+    }
+}
+
+// The four promotions of one pawn move, knight to queen, or none of them
+// when they do not all fit.
+template <bool CHECKED>
+inline int put_promotions(int n, int from, int to, int flags) {
+    if (CHECKED && n + 4 > MOVE_STACK_SIZE) return n;
+    for (int kind = KNIGHT; kind <= QUEEN; ++kind)
+        move_stack[n++] = {make_move_word(from, to, kind, flags | MOVE_PROMOTION), PROMOTION_ORDER_BASE + kind};
+    return n;
+}
+
+// A capture's order score: the victim's value first, the attacker's second.
+inline int64_t capture_score(int victim, int attacker) { return CAPTURE_ORDER_BASE + 10 * victim - attacker; }
+
 // En-passant captures onto ep_square, trusted only on the rank a double push
 // leaves it on.
-void add_en_passant() {
+template <bool CHECKED>
+int put_en_passant(int n) {
     const int e = ep_square;
+    const bool white = side_to_move == WHITE;
+    if (white ? (e < 40 || e > 47) : (e < 16 || e > 23)) return n;
     // Only over an empty square, with the pawn that passed it behind: FEN
     // text and board edits can name an ep_square without either, and taking
     // such a move back would conjure a pawn or lose a piece.
-    if (side_to_move == WHITE) {
-        if (e < 40 || e > 47) return;
-        if (!cell_empty(e) || board[e - 8].kind != PAWN || board[e - 8].color != BLACK) return;
-        if (file_of(e) > 0 && board[e - 9].kind == PAWN && board[e - 9].color == WHITE)
-            add_move(e - 9, e, MOVE_CAPTURE | MOVE_EN_PASSANT | MOVE_PAWN);
-        if (file_of(e) < 7 && board[e - 7].kind == PAWN && board[e - 7].color == WHITE)
-            add_move(e - 7, e, MOVE_CAPTURE | MOVE_EN_PASSANT | MOVE_PAWN);
-    } else {
-        if (e < 16 || e > 23) return;
-        if (!cell_empty(e) || board[e + 8].kind != PAWN || board[e + 8].color != WHITE) return;
-        if (file_of(e) > 0 && board[e + 7].kind == PAWN && board[e + 7].color == BLACK)
-            add_move(e + 7, e, MOVE_CAPTURE | MOVE_EN_PASSANT | MOVE_PAWN);
-        if (file_of(e) < 7 && board[e + 9].kind == PAWN && board[e + 9].color == BLACK)
-            add_move(e + 9, e, MOVE_CAPTURE | MOVE_EN_PASSANT | MOVE_PAWN);
-    }
-}
-
-// What add_move writes for a pawn's move from `from`, at the list's end `n`
-// (kept in the caller's local): four promotions, or one entry.
-inline int put_pawn_move(int n, int from, int to, int flags, bool promotes) {
-    if (promotes) {
-        if (n + 4 > MOVE_STACK_SIZE) return n;
-        for (int kind = KNIGHT; kind <= QUEEN; ++kind)
-            move_stack[n++] = {make_move_word(from, to, kind, flags | MOVE_PROMOTION), PROMOTION_ORDER_BASE + kind};
-        return n;
-    }
-    if (n + 1 > MOVE_STACK_SIZE) return n;
-    const int64_t score = (flags & MOVE_CAPTURE) ? CAPTURE_ORDER_BASE + 10 * board[to].kind - PAWN
-                                                 : int64_t((*quiet_order_scores)[from][to]);
-    move_stack[n] = {make_move_word(from, to, 0, flags), score};
-    return n + 1;
-}
-
-// A pawn whose moves all reach its last rank: White's on the seventh,
-// Black's on the second.
-inline bool on_promotion_rank(int i) { return side_to_move == WHITE ? i >= 48 : i < 16; }
-
-// The pawn on i takes towards the a-file, then towards the h-file.
-inline int put_pawn_captures(int n, int i) {
-    const int them = other(side_to_move);
-    const int forward = side_to_move == WHITE ? 8 : -8;
-    const bool promotes = on_promotion_rank(i);
-    if (file_of(i) > 0 && board[i + forward - 1].color == them)
-        n = put_pawn_move(n, i, i + forward - 1, MOVE_CAPTURE | MOVE_PAWN, promotes);
-    if (file_of(i) < 7 && board[i + forward + 1].color == them)
-        n = put_pawn_move(n, i, i + forward + 1, MOVE_CAPTURE | MOVE_PAWN, promotes);
+    const int passed = white ? e - 8 : e + 8;
+    if (!cell_empty(e) || board[passed].kind != PAWN || board[passed].color != opponent) return n;
+    constexpr int flags = MOVE_CAPTURE | MOVE_EN_PASSANT | MOVE_PAWN;
+    const int left = white ? e - 9 : e + 7, right = white ? e - 7 : e + 9;
+    if (file_of(e) > 0 && board[left].kind == PAWN && board[left].color == side_to_move)
+        n = put_entry<CHECKED>(n, make_move_word(left, e, 0, flags), capture_score(EMPTY, PAWN), true);
+    if (file_of(e) < 7 && board[right].kind == PAWN && board[right].color == side_to_move)
+        n = put_entry<CHECKED>(n, make_move_word(right, e, 0, flags), capture_score(EMPTY, PAWN), true);
     return n;
 }
 
@@ -79,25 +98,289 @@ uint64_t movable_pawns() {
     return kind_squares[PAWN] & color_squares[side_to_move] & (side_to_move == WHITE ? BELOW_RANK_8 : ABOVE_RANK_1);
 }
 
-// The pawns of the side to move that have something to take diagonally
-// (en passant aside), as put_pawn_captures looks for them.
-uint64_t capturing_pawns() {
-    constexpr uint64_t FILE_A = 0x0101010101010101ULL, FILE_H = FILE_A << 7;
-    const uint64_t targets = color_squares[other(side_to_move)];
-    const uint64_t reach = side_to_move == WHITE ? ((targets >> 7) & ~FILE_A) | ((targets >> 9) & ~FILE_H)
-                                                 : ((targets << 9) & ~FILE_A) | ((targets << 7) & ~FILE_H);
-    return movable_pawns() & reach;
+// What the pawns of the side to move can do, as sets of the pawns' own
+// squares: take towards the a-file, towards the h-file, push one square,
+// push two (the pushes only when QUIET moves are wanted). `forward` is the
+// step of a push, `last` the rank from which every move promotes.
+struct PawnMoves {
+    uint64_t pawns, left, right, push, double_push, last;
+    int forward;
+};
+
+template <bool QUIET>
+[[gnu::always_inline]] inline PawnMoves pawn_moves() {
+    const uint64_t them = color_squares[opponent], empty = color_squares[NO_COLOR];
+    PawnMoves m{};
+    m.pawns = movable_pawns();
+    const bool white = side_to_move == WHITE;
+    m.forward = white ? 8 : -8;
+    m.left = m.pawns & ~FILE_A & (white ? them >> 7 : them << 9);
+    m.right = m.pawns & ~FILE_H & (white ? them >> 9 : them << 7);
+    m.last = white ? RANK_7 : RANK_2;
+    if constexpr (QUIET) {
+        m.push = m.pawns & (white ? empty >> 8 : empty << 8);
+        m.double_push = m.push & (white ? RANK_2 & (empty >> 16) : RANK_7 & (empty << 16));
+    }
+    return m;
 }
 
-// A capture by a piece other than a pawn (so never a promotion): what
-// add_move(from, to, MOVE_CAPTURE) writes.
-inline void add_piece_capture(int from, int to) {
-    const int p = list_ply();
-    const int i = ply_list_end[p];
-    if (i + 1 > MOVE_STACK_SIZE) return;
-    move_stack[i] = {make_move_word(from, to, 0, MOVE_CAPTURE),
-                     CAPTURE_ORDER_BASE + 10 * board[to].kind - board[from].kind};
-    ply_list_end[p] = i + 1;
+// The entries of the pawns in `pawns`, pawn by pawn by ascending square:
+// the capture towards the a-file, towards the h-file, then (QUIET) the push
+// and the double push. PROMOTE: every pawn of the set stands on its last
+// rank.
+template <bool CHECKED, bool QUIET, bool PROMOTE>
+[[gnu::always_inline]] inline int put_pawn_entries(int n, const PawnMoves& m, uint64_t pawns) {
+    constexpr int CAPTURE = MOVE_CAPTURE | MOVE_PAWN;
+    for (; pawns; pawns &= pawns - 1) {
+        const int i = __builtin_ctzll(pawns);
+        // Squares off the board here belong to moves that are not listed;
+        // & 63 keeps their reads on the board.
+        const int left = (i + m.forward - 1) & 63, right = (i + m.forward + 1) & 63, ahead = i + m.forward;
+        const bool takes_left = m.left >> i & 1, takes_right = m.right >> i & 1;
+        if constexpr (PROMOTE) {
+            if (takes_left) n = put_promotions<CHECKED>(n, i, left, CAPTURE);
+            if (takes_right) n = put_promotions<CHECKED>(n, i, right, CAPTURE);
+            if (QUIET && (m.push >> i & 1)) n = put_promotions<CHECKED>(n, i, ahead, MOVE_PAWN);
+        } else {
+            n = put_entry<CHECKED>(n, make_move_word(i, left, 0, CAPTURE), capture_score(board[left].kind, PAWN),
+                                   takes_left);
+            n = put_entry<CHECKED>(n, make_move_word(i, right, 0, CAPTURE), capture_score(board[right].kind, PAWN),
+                                   takes_right);
+            if constexpr (QUIET) {
+                const QuietOrderTable& quiet_scores = *quiet_order_scores;
+                n = put_entry<CHECKED>(n, make_move_word(i, ahead, 0, MOVE_PAWN), quiet_scores[i][ahead],
+                                       m.push >> i & 1);
+                const int two = (ahead + m.forward) & 63;
+                n = put_entry<CHECKED>(n, make_move_word(i, two, 0, MOVE_DOUBLE_PUSH | MOVE_PAWN),
+                                       quiet_scores[i][two], m.double_push >> i & 1);
+            }
+        }
+    }
+    return n;
+}
+
+// Every pawn's entries by ascending square: White's pawns on the seventh
+// rank come last, Black's on the second first. Without QUIET moves, only
+// the pawns that take.
+template <bool CHECKED, bool QUIET>
+int put_all_pawn_entries(int n) {
+    const PawnMoves m = pawn_moves<QUIET>();
+    const uint64_t movers = QUIET ? m.pawns : m.left | m.right;
+    const uint64_t ordinary = movers & ~m.last, promoting = movers & m.last;
+    if (promoting == 0) return put_pawn_entries<CHECKED, QUIET, false>(n, m, ordinary);
+    if (side_to_move == BLACK) n = put_pawn_entries<CHECKED, QUIET, true>(n, m, promoting);
+    n = put_pawn_entries<CHECKED, QUIET, false>(n, m, ordinary);
+    if (side_to_move == WHITE) n = put_pawn_entries<CHECKED, QUIET, true>(n, m, promoting);
+    return n;
+}
+
+// A set of squares moved one step along a direction (left for a positive
+// square difference, right for a negative one); what wraps round the board's
+// edge is not removed.
+constexpr uint64_t shifted(uint64_t squares, int difference) {
+    return difference > 0 ? squares << difference : squares >> -difference;
+}
+constexpr int step_difference(Step step) { return step.rank * 8 + step.file; }
+
+// The squares a step can start from without leaving the board.
+constexpr uint64_t step_sources(Step step) {
+    uint64_t sources = 0;
+    for (int sq = 0; sq < 64; ++sq) {
+        const int f = file_of(sq) + step.file, r = rank_of(sq) + step.rank;
+        if (f >= 0 && f < 8 && r >= 0 && r < 8) sources |= uint64_t(1) << sq;
+    }
+    return sources;
+}
+
+template <int D>
+constexpr uint64_t QUEEN_STEP_SOURCES = step_sources(QUEEN_DIRECTIONS[D]);
+template <int D>
+constexpr uint64_t KNIGHT_STEP_SOURCES = step_sources(KNIGHT_DIRECTIONS[D]);
+
+// The squares of `squares` whose step D (a queen direction) lands on
+// `targets`.
+template <int D>
+constexpr uint64_t stepping_onto(uint64_t targets, uint64_t squares) {
+    return squares & QUEEN_STEP_SOURCES<D> & shifted(targets, -step_difference(QUEEN_DIRECTIONS[D]));
+}
+
+// The squares from which a walk along queen direction D meets a square of
+// `targets` before anything else, through `empty` squares: the targets
+// spread backwards over the empty squares (a fill in three doubling steps),
+// then one step back.
+template <int D>
+uint64_t walk_meets(uint64_t targets, uint64_t empty) {
+    constexpr Step back{-QUEEN_DIRECTIONS[D].file, -QUEEN_DIRECTIONS[D].rank};
+    constexpr int b = step_difference(back);
+    uint64_t pass = empty & QUEEN_STEP_SOURCES<D>;  // squares the backward spread may enter
+    uint64_t reached = targets;
+    reached |= pass & shifted(reached, b);
+    pass &= shifted(pass, b);
+    reached |= pass & shifted(reached, 2 * b);
+    pass &= shifted(pass, 2 * b);
+    reached |= pass & shifted(reached, 4 * b);
+    return stepping_onto<D>(reached, ~uint64_t(0));
+}
+
+// For each direction index of a piece's own rays (the knight's leaps; the
+// king's, rook's and queen's queen directions; a bishop's diagonals as the
+// queen's last four, which keeps their order), the pieces of the side to
+// move other than pawns whose ray in that direction ends on a piece of the
+// opponent; `any` is their union.
+struct PieceCaptures {
+    uint64_t by_direction[8];
+    uint64_t any;
+};
+
+template <int... D>
+PieceCaptures piece_captures(std::integer_sequence<int, D...>) {
+    const uint64_t us = color_squares[side_to_move], them = color_squares[opponent];
+    const uint64_t empty = color_squares[NO_COLOR];
+    const uint64_t straight = (kind_squares[ROOK] | kind_squares[QUEEN]) & us;
+    const uint64_t diagonal = (kind_squares[BISHOP] | kind_squares[QUEEN]) & us;
+    const uint64_t knights = kind_squares[KNIGHT] & us, kings = kind_squares[KING] & us;
+    PieceCaptures c;
+    ((c.by_direction[D] = stepping_onto<D>(them, kings) |
+                          (knights & KNIGHT_STEP_SOURCES<D> &
+                           shifted(them, -step_difference(KNIGHT_DIRECTIONS[D])))),
+     ...);
+    if (straight) ((c.by_direction[D] |= D < 4 ? walk_meets<D>(them, empty) & straight : 0), ...);
+    if (diagonal) ((c.by_direction[D] |= D >= 4 ? walk_meets<D>(them, empty) & diagonal : 0), ...);
+    c.any = (c.by_direction[D] | ...);
+    return c;
+}
+
+// The captures of the piece on s (not a pawn) in the directions `dirs`
+// (bits of its own direction indices), in table order: what a walk along
+// each ray lists.
+template <bool CHECKED>
+[[gnu::always_inline]] inline int put_piece_entries(int n, int s, unsigned dirs, uint64_t occupied) {
+    const int kind = board[s].kind;
+    for (; dirs; dirs &= dirs - 1) {
+        const int d = __builtin_ctz(dirs);
+        // A knight's capture is its leap; anything else takes the first
+        // piece on the queen ray (a king's is next to it).
+        const int t = kind == KNIGHT ? ray_table[KNIGHT - KNIGHT][s][d][0] : first_blocker(d, s, occupied);
+        n = put_entry<CHECKED>(n, make_move_word(s, t, 0, MOVE_CAPTURE), capture_score(board[t].kind, kind), true);
+    }
+    return n;
+}
+
+template <bool CHECKED>
+int put_piece_captures(int n) {
+    const PieceCaptures c = piece_captures(std::make_integer_sequence<int, 8>{});
+    const uint64_t occupied = ~color_squares[NO_COLOR];
+    // By ascending square, each piece's directions in table order.
+    for (uint64_t pieces = c.any; pieces; pieces &= pieces - 1) {
+        const int s = __builtin_ctzll(pieces);
+        unsigned dirs = 0;
+        for (int d = 0; d < 8; ++d) dirs |= unsigned(c.by_direction[d] >> s & 1) << d;
+        n = put_piece_entries<CHECKED>(n, s, dirs, occupied);
+    }
+    return n;
+}
+
+#if SORRELGRANGE_VECTOR_CAPTURES
+// The same with 256-bit vectors, four directions to a vector: directions
+// 0, 2, 4 and 5 (east, north, north-east, north-west; the knight's leaps
+// of those indices) all step to higher squares, so that every set of theirs
+// moves by right shifts (the captures looked for backwards from the
+// targets), and directions 1, 3, 6 and 7 all by left shifts.
+constexpr int UP_DIRECTIONS[4] = {0, 2, 4, 5}, DOWN_DIRECTIONS[4] = {1, 3, 6, 7};
+
+struct VectorLanes {
+    alignas(32) uint64_t step[4], knight_step[4], step_sources[4], knight_sources[4];
+};
+constexpr VectorLanes vector_lanes(const int (&dirs)[4]) {
+    VectorLanes v{};
+    for (int j = 0; j < 4; ++j) {
+        const int q = step_difference(QUEEN_DIRECTIONS[dirs[j]]), k = step_difference(KNIGHT_DIRECTIONS[dirs[j]]);
+        v.step[j] = uint64_t(q < 0 ? -q : q);
+        v.knight_step[j] = uint64_t(k < 0 ? -k : k);
+        v.step_sources[j] = step_sources(QUEEN_DIRECTIONS[dirs[j]]);
+        v.knight_sources[j] = step_sources(KNIGHT_DIRECTIONS[dirs[j]]);
+    }
+    return v;
+}
+constexpr VectorLanes UP_LANES = vector_lanes(UP_DIRECTIONS), DOWN_LANES = vector_lanes(DOWN_DIRECTIONS);
+
+// The direction bits of a vector's four lanes (a mask of movemask_pd).
+constexpr std::array<uint8_t, 16> lane_bits(const int (&dirs)[4]) {
+    std::array<uint8_t, 16> bits{};
+    for (int m = 0; m < 16; ++m)
+        for (int j = 0; j < 4; ++j)
+            if (m >> j & 1) bits[m] |= uint8_t(1 << dirs[j]);
+    return bits;
+}
+constexpr std::array<uint8_t, 16> UP_BITS = lane_bits(UP_DIRECTIONS), DOWN_BITS = lane_bits(DOWN_DIRECTIONS);
+
+// Each lane of x shifted by its lane of `by`: right for UP, else left.
+template <bool UP>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i shift_lanes(__m256i x, __m256i by) {
+    return UP ? _mm256_srlv_epi64(x, by) : _mm256_sllv_epi64(x, by);
+}
+
+// piece_captures for the four directions of one vector; UP shifts right.
+template <bool UP>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i vector_captures_of(const VectorLanes& lanes, __m256i them,
+                                                                              __m256i empty, __m256i sliders,
+                                                                              __m256i knights, __m256i kings) {
+    constexpr auto shift = shift_lanes<UP>;
+    const __m256i step = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes.step));
+    const __m256i sources = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes.step_sources));
+    const __m256i step2 = _mm256_add_epi64(step, step), step4 = _mm256_add_epi64(step2, step2);
+    __m256i pass = _mm256_and_si256(empty, sources), reached = them;
+    reached = _mm256_or_si256(reached, _mm256_and_si256(pass, shift(reached, step)));
+    pass = _mm256_and_si256(pass, shift(pass, step));
+    reached = _mm256_or_si256(reached, _mm256_and_si256(pass, shift(reached, step2)));
+    pass = _mm256_and_si256(pass, shift(pass, step2));
+    reached = _mm256_or_si256(reached, _mm256_and_si256(pass, shift(reached, step4)));
+    const __m256i slide = _mm256_and_si256(shift(reached, step), sliders);
+    const __m256i king = _mm256_and_si256(shift(them, step), kings);
+    const __m256i leap = _mm256_and_si256(
+        shift(them, _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes.knight_step))),
+        _mm256_and_si256(knights, _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes.knight_sources))));
+    return _mm256_or_si256(_mm256_and_si256(_mm256_or_si256(slide, king), sources), leap);
+}
+
+template <bool CHECKED>
+[[gnu::target("avx2")]] int put_piece_captures_vector(int n) {
+    const uint64_t us = color_squares[side_to_move];
+    const uint64_t straight = (kind_squares[ROOK] | kind_squares[QUEEN]) & us;
+    const uint64_t diagonal = (kind_squares[BISHOP] | kind_squares[QUEEN]) & us;
+    const __m256i them = _mm256_set1_epi64x(int64_t(color_squares[opponent]));
+    const __m256i empty = _mm256_set1_epi64x(int64_t(color_squares[NO_COLOR]));
+    // Lanes: two straight directions, then two diagonal ones.
+    const __m256i sliders = _mm256_setr_epi64x(int64_t(straight), int64_t(straight), int64_t(diagonal), int64_t(diagonal));
+    const __m256i knights = _mm256_set1_epi64x(int64_t(kind_squares[KNIGHT] & us));
+    const __m256i kings = _mm256_set1_epi64x(int64_t(kind_squares[KING] & us));
+    const __m256i up = vector_captures_of<true>(UP_LANES, them, empty, sliders, knights, kings);
+    const __m256i down = vector_captures_of<false>(DOWN_LANES, them, empty, sliders, knights, kings);
+    const __m256i both = _mm256_or_si256(up, down);
+    const __m128i half = _mm_or_si128(_mm256_castsi256_si128(both), _mm256_extracti128_si256(both, 1));
+    const uint64_t any = uint64_t(_mm_cvtsi128_si64(half)) | uint64_t(_mm_extract_epi64(half, 1));
+    const uint64_t occupied = ~color_squares[NO_COLOR];
+    for (uint64_t pieces = any; pieces; pieces &= pieces - 1) {
+        const int s = __builtin_ctzll(pieces);
+        // Bit s of each lane to the lane's top, where movemask_pd finds it.
+        const __m256i to_top = _mm256_set1_epi64x(63 - s);
+        const int up_mask = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_sllv_epi64(up, to_top)));
+        const int down_mask = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_sllv_epi64(down, to_top)));
+        n = put_piece_entries<CHECKED>(n, s, unsigned(UP_BITS[up_mask] | DOWN_BITS[down_mask]), occupied);
+    }
+    return n;
+}
+#endif
+
+template <bool CHECKED>
+int put_captures(int n) {
+    n = put_all_pawn_entries<CHECKED, false>(n);
+#if SORRELGRANGE_VECTOR_CAPTURES
+    n = vector_captures ? put_piece_captures_vector<CHECKED>(n) : put_piece_captures<CHECKED>(n);
+#else
+    n = put_piece_captures<CHECKED>(n);
+#endif
+    return put_en_passant<CHECKED>(n);
 }
 
 // Pieces other than pawns of the side to move, by ascending square.
@@ -131,39 +414,6 @@ void add_piece_rays() {
         }
     }
     ply_list_end[p] = n;
-}
-
-// The captures of add_piece_rays alone, in the same order: a slider's ray
-// ends at its first occupied square, found from the bitboards.
-void add_piece_captures() {
-    const uint64_t occupied = ~color_squares[NO_COLOR];
-    const uint64_t targets = color_squares[opponent];
-    for (uint64_t pieces = ray_pieces(); pieces; pieces &= pieces - 1) {
-        const int s = __builtin_ctzll(pieces);
-        const int kind = board[s].kind;
-        if (kind == KNIGHT || kind == KING) {
-            if ((kind == KNIGHT ? knight_reach[s] : king_reach[s]) & targets) {
-                const auto& rays = ray_table[kind - KNIGHT][s];
-                for (int d = 0; d < 8; ++d) {
-                    const int t = rays[d][0];
-                    if (t != OFF_BOARD && (targets >> t & 1)) add_piece_capture(s, t);
-                }
-            }
-            continue;
-        }
-        // Rook rays are the queen's first four, bishop rays its last four;
-        // nothing to take on the piece's lines, nothing to look for.
-        const int first = kind == BISHOP ? 4 : 0;
-        const uint64_t lines = kind == ROOK     ? straight_lines[s]
-                               : kind == BISHOP ? diagonal_lines[s]
-                                                : straight_lines[s] | diagonal_lines[s];
-        if ((lines & targets) == 0) continue;
-        for (int d = first; d < first + RAY_DIRECTIONS[kind]; ++d) {
-            if ((ray_squares[d][s] & targets) == 0) continue;
-            const int b = first_blocker(d, s, occupied);
-            if (targets >> b & 1) add_piece_capture(s, b);
-        }
-    }
 }
 
 void begin_list() {
@@ -200,18 +450,12 @@ void add_move(int from, int to, int flags) {
 void generate_pawn_moves() {
     const int p = list_ply();
     int n = ply_list_end[p];
-    const int forward = side_to_move == WHITE ? 8 : -8;
-    for (uint64_t pawns = movable_pawns(); pawns; pawns &= pawns - 1) {
-        const int i = __builtin_ctzll(pawns);
-        n = put_pawn_captures(n, i);
-        if (board[i + forward].color != NO_COLOR) continue;
-        n = put_pawn_move(n, i, i + forward, MOVE_PAWN, on_promotion_rank(i));
-        const bool home = side_to_move == WHITE ? (i >= 8 && i <= 15) : (i >= 48 && i <= 55);
-        if (home && board[i + 2 * forward].color == NO_COLOR)
-            n = put_pawn_move(n, i, i + 2 * forward, MOVE_DOUBLE_PUSH | MOVE_PAWN, false);
-    }
+    // A pawn has at most twelve entries (four promotions on each of three
+    // squares), with the two of en passant.
+    constexpr int PAWN_LIST_LIMIT = 64 * 12 + 2;
+    n = n + PAWN_LIST_LIMIT < MOVE_STACK_SIZE ? put_en_passant<false>(put_all_pawn_entries<false, true>(n))
+                                              : put_en_passant<true>(put_all_pawn_entries<true, true>(n));
     ply_list_end[p] = n;
-    add_en_passant();
 }
 
 void generate_piece_moves() {
@@ -292,11 +536,8 @@ MoveWord generated_move(int from, int to, int promotion) {
 void generate_captures() {
     begin_list();
     const int p = list_ply();
-    int n = ply_list_end[p];
-    for (uint64_t pawns = capturing_pawns(); pawns; pawns &= pawns - 1) n = put_pawn_captures(n, __builtin_ctzll(pawns));
-    ply_list_end[p] = n;
-    add_piece_captures();
-    add_en_passant();
+    const int n = ply_list_end[p];
+    ply_list_end[p] = n + CAPTURE_LIST_LIMIT < MOVE_STACK_SIZE ? put_captures<false>(n) : put_captures<true>(n);
     end_list();
 }
 

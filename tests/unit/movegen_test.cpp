@@ -459,7 +459,13 @@ void place_random_board(test_support::GameDice& dice) {
     test_support::place(pieces, side, int(dice.next() % 16), ep);
 }
 
-TEST(GenerateMoves, SameListsAsTheReference) {
+// Once with the captures found as the processor allows (with vector
+// instructions where it has them), once without.
+class SameListsAsTheReference : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SameListsAsTheReference, AlongRandomBoardsAndGames) {
+    const bool saved_vector = vector_captures;
+    vector_captures = vector_captures && GetParam();
     static int quiet[64][64];
     test_support::GameDice dice{2026};
     for (auto& row : quiet)
@@ -495,7 +501,13 @@ TEST(GenerateMoves, SameListsAsTheReference) {
     }
     EXPECT_GT(positions, 40000) << positions;
     quiet_order_scores = saved;
+    vector_captures = saved_vector;
     frontends::new_game();
 }
+
+INSTANTIATE_TEST_SUITE_P(GenerateMoves, SameListsAsTheReference, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& run) {
+                             return std::string(run.param ? "AsTheProcessorAllows" : "PlainPath");
+                         });
 
 }  // namespace
