@@ -169,7 +169,9 @@ inline void restore_from(const UndoEntry& r) {
         restore_cells(r);
         return;
     }
-    const int us = side_to_move, them = opponent;
+    // The mover's colour from its record: the side to move may have been
+    // edited since the move was made.
+    const int us = int(mover >> 8), them = other(us);
     const uint32_t taken = cell_bits(r.taken);
     board_key ^= r.key_change;
     weight_sums[us] -= r.weight_moved;

@@ -95,6 +95,7 @@ TEST(Zobrist, KeyStaysExactAcrossEditsThatLeaveItStale) {
                     edit.apply();
                     retract_move();
                     EXPECT_EQ(hash_key, before) << edit.name;
+                    EXPECT_TRUE(position_is_consistent()) << edit.name;
                 } else {
                     edit.apply();
                 }
