@@ -82,7 +82,7 @@ int32_t wide_top_key(const int32_t* keys, int i, int end) {
 constexpr int WIDE_SCAN_FROM = 12;
 
 // Swap the best remaining entry (highest score, earliest among equals) to i.
-void select_move(int i, int end) {
+[[gnu::always_inline]] inline void select_move(int i, int end) {
     constexpr int64_t RANK = SELECTION_RANK;
     // Nothing above the floor leaves the entry at i where it is.
     constexpr int64_t NONE = SELECTION_FLOOR * RANK + (RANK - 1);
@@ -101,15 +101,15 @@ void select_move(int i, int end) {
 //     (score << 8 | 255 - (j - start)) with the top bit flipped,
 // an unsigned number compared as a signed one, so that the greatest key is
 // again the highest score at its earliest entry. Keys pay for themselves
-// only over many selections, so a list takes them at its third; it takes
-// them when every score lies in 0 .. 2^24 - 1 (the bonuses are below it,
+// only over several selections, so a list takes them at its second; it
+// takes them when every score lies in 0 .. 2^24 - 1 (the bonuses are below it,
 // history counts far below it in a search of any reasonable length) and
 // it has at most 256 entries; any other list is selected by select_move.
 // selection_keys lies beside move_stack, index for index.
 std::array<int32_t, MOVE_STACK_SIZE> selection_keys;
 constexpr int KEYED_LIST_LIMIT = 256;
 constexpr int64_t KEYED_SCORE_LIMIT = int64_t(1) << 24;
-constexpr int KEYED_FROM = 2;  // the selection, counted from 0, that keys a list
+constexpr int KEYED_FROM = 1;  // the selection, counted from 0, that keys a list
 
 bool key_list(int i, int end, int start) {
     if (end - start > KEYED_LIST_LIMIT) return false;
@@ -144,11 +144,14 @@ inline void select_entry(int i, int end, int start, Keys& keys) {
 }
 
 // A depth-1 node's child probes the table first: its table slot starts
-// loading ahead. Returns the child's key.
-inline uint64_t prefetch_child(MoveWord m) {
+// loading ahead. Returns the child's key and slot.
+struct ChildSlot {
+    uint64_t key;
+    const TableEntry* slot;
+};
+inline ChildSlot prefetch_child(MoveWord m) {
     const uint64_t key = key_after(m);
-    tt_prefetch(key);
-    return key;
+    return {key, tt_prefetch(key)};
 }
 
 // How many children ahead of its turn a depth-1 node asks for a child's
@@ -262,8 +265,9 @@ inline int capture_child(const LegalityTest& legality, MoveWord m, int e, int al
 // known exactly without making it: its steps as it takes them (the count,
 // the limits, its line, the table probe, the capture search and the
 // store), with the move made only when the child's own moves are searched.
-inline int horizon_child(const LegalityTest& legality, MoveWord m, uint64_t key, int alpha, int beta) {
-    int r = tt_peek(key, game_ply + 1);
+inline int horizon_child(const LegalityTest& legality, MoveWord m, ChildSlot child, int alpha, int beta) {
+    const uint64_t key = child.key;
+    int r = tt_peek(child.slot, key, game_ply + 1);
     enter_node(search_ply + 1);
     if (r != TT_MISS) {
         tt_count_hit();
@@ -343,18 +347,18 @@ int alpha_beta(int depth, int alpha, int beta) {
     // tell it: most such nodes are refuted by it, and never need the rest.
     // Its child's table slot loads while the node sets up.
     const MoveWord first = depth == 1 && p != 0 && !following_pv ? leading_capture(p) : 0;
-    const uint64_t first_key = first != 0 ? prefetch_child(first) : 0;
+    const ChildSlot first_slot = first != 0 ? prefetch_child(first) : ChildSlot{0, nullptr};
 
     const LegalityTest legality = making_test();
     if (depth == 1 && p != 0) ply_terms[p] = eval::position_terms();
     bool legal_found = false;
     // The child of the legal move m, from this node's view; NO_ANSWER when m
-    // is not searched (illegal, or left out at the root). `key` is the
-    // key after m, known at depth 1.
-    auto search_child = [&](MoveWord m, uint64_t key) {
+    // is not searched (illegal, or left out at the root). `child` holds
+    // the key after m and its table slot, known at depth 1.
+    auto search_child = [&](MoveWord m, ChildSlot child) {
         // A child at the horizon begins with the table: asked first, it
         // spares making and taking back the moves it answers.
-        if (depth == 1 && p != 0 && legal_unmade(legality, m)) return -horizon_child(legality, m, key, -beta, -alpha);
+        if (depth == 1 && p != 0 && legal_unmade(legality, m)) return -horizon_child(legality, m, child, -beta, -alpha);
         if (!apply_generated_move(legality, m)) return NO_ANSWER;
         if (p == 0 && !enter_root_move(m)) {
             retract_move();
@@ -380,7 +384,7 @@ int alpha_beta(int depth, int alpha, int beta) {
     };
 
     if (first != 0) {
-        const int v = search_child(first, first_key);
+        const int v = search_child(first, first_slot);
         if (v != NO_ANSWER) {
             if (v >= beta) return beta;
             take_score(first, v);
@@ -424,24 +428,24 @@ int alpha_beta(int depth, int alpha, int beta) {
     Keys keys = Keys::NOT_YET;
     const int end = ply_list_end[p];
     int ahead = next;  // entries below it are selected
-    std::array<uint64_t, PREFETCH_RING> child_keys;  // the key after the entry at i, at i % PREFETCH_RING
+    std::array<ChildSlot, PREFETCH_RING> child_slots;  // of the entry at i, at i % PREFETCH_RING
     auto select_ahead = [&]() {
         select_entry(ahead, end, start, keys);
-        child_keys[size_t(ahead % PREFETCH_RING)] = prefetch_child(move_stack[ahead].move);
+        child_slots[size_t(ahead % PREFETCH_RING)] = prefetch_child(move_stack[ahead].move);
         ++ahead;
     };
     if (depth == 1)
         while (ahead < end && ahead < next + PREFETCH_AHEAD) select_ahead();
     for (int i = next; i < end; ++i) {
-        uint64_t key = 0;
+        ChildSlot child{0, nullptr};
         if (depth == 1) {
             if (ahead < end) select_ahead();
-            key = child_keys[size_t(i % PREFETCH_RING)];
+            child = child_slots[size_t(i % PREFETCH_RING)];
         } else {
             select_entry(i, end, start, keys);
         }
         const MoveWord m = move_stack[i].move;
-        const int v = search_child(m, key);
+        const int v = search_child(m, child);
         if (v == NO_ANSWER) continue;
         if (v >= beta) return beta;
         take_score(m, v);

@@ -107,8 +107,11 @@ void tt_free() {
     }
 }
 
-void tt_prefetch(uint64_t key) {
-    if (tt_entries != nullptr) __builtin_prefetch(&tt_entries[slot_index(key)]);
+TableEntry* tt_prefetch(uint64_t key) {
+    if (tt_entries == nullptr) return nullptr;
+    TableEntry* const e = &tt_entries[slot_index(key)];
+    __builtin_prefetch(e);
+    return e;
 }
 
 void tt_clear() {
@@ -143,12 +146,10 @@ int tt_probe(int min_stamp) {
     return TT_MISS;
 }
 
-int tt_peek(uint64_t key, int min_stamp) {
-    if (tt_entries == nullptr) return TT_MISS;
-    // A peek is seldom for the key last asked for: the division at once.
-    TableEntry* const e = &tt_entries[slot_index(key)];
-    last_slot = {key, tt_entries, tt_entry_count, e};
-    return e->key == key && e->ply_stamp >= min_stamp && e->bound == BOUND_EXACT ? e->score : TT_MISS;
+int tt_peek(const TableEntry* slot, uint64_t key, int min_stamp) {
+    if (slot == nullptr) return TT_MISS;
+    last_slot = {key, tt_entries, tt_entry_count, const_cast<TableEntry*>(slot)};
+    return slot->key == key && slot->ply_stamp >= min_stamp && slot->bound == BOUND_EXACT ? slot->score : TT_MISS;
 }
 
 void tt_clear_stats() { tt_peeks = tt_hits = tt_misses = 0; }

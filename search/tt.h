@@ -42,9 +42,10 @@ void tt_store(core::MoveWord move, int stamp, int score, int bound);
 void tt_store_for(uint64_t key, core::MoveWord move, int stamp, int score, int bound);
 int tt_probe(int min_stamp);
 // tt_probe for the position of `key` (the position after a move not yet
-// made), counting nothing: the score of a hit, TT_MISS otherwise. The slot
-// is kept for the probe and store that follow on that key.
-int tt_peek(uint64_t key, int min_stamp);
+// made), counting nothing: the score of a hit, TT_MISS otherwise. `slot` is
+// what tt_prefetch(key) answered. The slot is kept for the probe and store
+// that follow on that key.
+int tt_peek(const TableEntry* slot, uint64_t key, int min_stamp);
 // Counts a peek as tt_probe counts its hits and its misses.
 inline void tt_count_hit() {
     ++tt_peeks;
@@ -57,8 +58,9 @@ inline void tt_count_miss() {
 // The record that `key` addresses: key modulo the record count (0 without a
 // table).
 uint64_t tt_slot_index(uint64_t key);
-// Starts loading the slot of `key` into the cache.
-void tt_prefetch(uint64_t key);
+// Starts loading the slot of `key` into the cache; returns the slot (null
+// without a table).
+TableEntry* tt_prefetch(uint64_t key);
 void tt_clear_stats();  // peeks, hits and misses back to 0
 // Records in use whose ply stamp is lo + i, into counts[i]; returns their
 // sum (records with other stamps are not counted).
