@@ -191,6 +191,15 @@ inline void restore_from(const UndoEntry& r) {
     put_bits(detail::board_cells[from], mover);
 }
 
+// Whether the king on `king` would be attacked once the piece on `from`
+// stands on `to` and the pieces on `removed` are gone, `occupied` holding
+// the other occupied squares as the move leaves them: the attack test of a
+// move asked before it is made.
+inline bool attacked_after(int king, int from, int to, uint64_t occupied, uint64_t removed) {
+    const uint64_t from_bit = uint64_t(1) << from, to_bit = uint64_t(1) << to;
+    return square_attacked_on(king, other(side_to_move), (occupied & ~from_bit) | to_bit, removed | to_bit);
+}
+
 // The mover's king must not be left attacked: the test after the pieces
 // have moved and the sides changed.
 inline bool mover_king_attacked() {
@@ -264,9 +273,8 @@ template <bool checked>
 }
 
 // The state fields and the undo record of an ordinary move, then its two
-// cells in one pass: what make_any_move writes for it. Returns the mover's
-// kind.
-inline int make_ordinary(MoveWord m, unsigned from, unsigned to, int flags) {
+// cells in one pass: what make_any_move writes for it.
+inline void make_ordinary(MoveWord m, unsigned from, unsigned to, int flags) {
     const int us = side_to_move, them = opponent;
     const uint32_t mover = cell_bits_at(int(from)), taken = cell_bits_at(int(to));
     // The mover's terms on every square, and the taken cell's on `to`.
@@ -317,7 +325,6 @@ inline int make_ordinary(MoveWord m, unsigned from, unsigned to, int flags) {
     side_to_move = them;
     opponent = us;
     hash_key = new_key ^ zobrist.castle[new_rights & 15] ^ zobrist.en_passant[new_ep] ^ (zobrist.side & -uint64_t(us == WHITE));
-    return int(mover & 0xFF);
 }
 
 // apply_move, with the test of step 5 made only when `checked`: the caller
@@ -354,11 +361,20 @@ bool apply_generated_move(const LegalityTest& t, MoveWord m) {
     // Every other generated move is ordinary: a piece of the side to move
     // onto an empty square or a piece of the other side, flagged a capture
     // exactly when it takes.
-    const int kind = make_ordinary(m, unsigned(from), unsigned(to), flags);
-    if ((t.in_check || (t.exposing >> from & 1) || kind == KING) && mover_king_attacked()) {
-        unmake_refused();
-        return false;
+    // A move that may leave the king attacked is asked first, as is_legal
+    // asks it (the mover's king, or the king it leaves behind), so that a refused one is neither made nor taken back; a side
+    // without exactly one king has no king square in `t`, and its moves are
+    // tested once made, as apply_move tests them.
+    if (t.in_check || (t.exposing >> from & 1) || board[from].kind == KING) {
+        if (t.king == NO_SQUARE) {
+            make_ordinary(m, unsigned(from), unsigned(to), flags);
+            if (!mover_king_attacked()) return true;
+            unmake_refused();
+            return false;
+        }
+        if (attacked_after(board[from].kind == KING ? to : t.king, from, to, ~color_squares[NO_COLOR], 0)) return false;
     }
+    make_ordinary(m, unsigned(from), unsigned(to), flags);
     return true;
 }
 
@@ -420,10 +436,9 @@ bool is_legal(const LegalityTest& t, MoveWord m) {
     const int to = move_to(m);
     const int flags = move_flags(m);
     if (!on_board(from) || !on_board(to) || game_ply >= UNDO_CAPACITY) return false;
-    const int us = side_to_move;
-    const uint64_t from_bit = uint64_t(1) << from, to_bit = uint64_t(1) << to;
+    const uint64_t from_bit = uint64_t(1) << from;
     uint64_t occupied = ~color_squares[NO_COLOR];
-    uint64_t removed = to_bit;
+    uint64_t removed = 0;
     int king = t.king;
     if (flags & MOVE_CASTLE) {
         const CastleSquares* c = castle_squares(to);
@@ -438,13 +453,11 @@ bool is_legal(const LegalityTest& t, MoveWord m) {
     } else if (!t.in_check && !(t.exposing & from_bit) && !(flags & MOVE_EN_PASSANT)) {
         return true;
     }
-    occupied = (occupied & ~from_bit) | to_bit;
     if (flags & MOVE_EN_PASSANT) {
-        const uint64_t taken = uint64_t(1) << (us == WHITE ? to - 8 : to + 8);
-        occupied &= ~taken;
-        removed |= taken;
+        removed = uint64_t(1) << (side_to_move == WHITE ? to - 8 : to + 8);
+        occupied &= ~removed;
     }
-    return !square_attacked_on(king, other(us), occupied, removed);
+    return !attacked_after(king, from, to, occupied, removed);
 }
 
 bool try_move(MoveWord m) {
