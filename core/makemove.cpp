@@ -382,14 +382,15 @@ uint64_t key_after(MoveWord m) {
     const int from = move_from(m) & 63;
     const int to = move_to(m) & 63;
     const int flags = move_flags(m);
-    const BoardCell mover = board[from];
-    const int lands = (flags & MOVE_PROMOTION) ? move_promotion(m) : mover.kind;
+    const uint32_t mover = cell_bits_at(from), taken = cell_bits_at(to);
+    const uint32_t lands = (flags & MOVE_PROMOTION) ? (mover & 0xFF00) | (move_promotion(m) & 7) : mover;
     const int rights = castle_rights & CASTLE_KEEP_MASK[from] & CASTLE_KEEP_MASK[to];
     const int ep = (flags & MOVE_DOUBLE_PUSH) ? (side_to_move == WHITE ? to - 8 : to + 8) : int(NO_SQUARE);
-    return position_key() ^ zobrist.side ^ cell_terms[cell_index(mover.color, mover.kind, from)].key ^
-           cell_terms[cell_index(board[to].color, board[to].kind, to)].key ^
-           cell_terms[cell_index(mover.color, lands, to)].key ^ zobrist.castle[castle_rights & 15] ^
-           zobrist.castle[rights & 15] ^ zobrist.en_passant[ep_square] ^ zobrist.en_passant[ep];
+    // position_key() with the side, the cells, the rights and the
+    // en-passant square changed.
+    return board_key ^ (side_to_move == WHITE ? zobrist.side : 0) ^ cell_terms[terms_base(mover) + from].key ^
+           cell_terms[terms_base(taken) + to].key ^ cell_terms[terms_base(lands) + to].key ^
+           zobrist.castle[rights & 15] ^ zobrist.en_passant[ep];
 }
 
 PawnSets pawns_after(MoveWord m) {
