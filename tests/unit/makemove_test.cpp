@@ -565,7 +565,8 @@ TEST(MakeRetract, RandomGamesRetraceExactly) {
 // apply_generated_move makes the moves of the search: for every generated
 // move along random games (pins, checks, castling, en passant, promotions,
 // boards with two kings of a side or none), the same answer and the same
-// position as apply_move, and the same position back after the take-back.
+// position as apply_move, and the same position back after the take-back;
+// and key_after gives the key that the move makes.
 TEST(MakeRetract, GeneratedMovesMakeWhatApplyMoveMakes) {
     const char* fens[] = {
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
@@ -591,8 +592,13 @@ TEST(MakeRetract, GeneratedMovesMakeWhatApplyMoveMakes) {
                     const MoveWord m = move_stack[i].move;
                     const std::string where = std::string(fen) + " game " + std::to_string(game) + " ply " +
                                               std::to_string(ply) + " " + notation::move_to_text(m);
+                    const uint64_t hinted = key_after(m);
                     const bool made = apply_move(m);
                     const SavedPosition after = save_position();
+                    // key_after is exact for every move but a castle or en passant.
+                    if (made && !(move_flags(m) & (MOVE_CASTLE | MOVE_EN_PASSANT))) {
+                        ASSERT_EQ(hinted, hash_key) << where;
+                    }
                     if (made) retract_move();
                     ASSERT_TRUE(same(save_position(), before)) << where;
                     ASSERT_EQ(apply_generated_move(test, m), made) << where;
