@@ -383,37 +383,120 @@ int put_captures(int n) {
     return put_en_passant<CHECKED>(n);
 }
 
-// Pieces other than pawns of the side to move, by ascending square.
-uint64_t ray_pieces() { return color_squares[side_to_move] & ~(kind_squares[EMPTY] | kind_squares[PAWN]); }
-
-// Every ray of every piece of the side to move, by ascending square and in
-// table order, outwards: the quiet moves to empty squares, then at most one
-// capture.
-void add_piece_rays() {
-    // What add_move writes for these moves (no promotions among them), with
-    // the list's end kept in a local.
-    const int p = list_ply();
-    int n = ply_list_end[p];
-    const QuietOrderTable& quiet_scores = *quiet_order_scores;
-    const int us = side_to_move, them = opponent;
-    for (uint64_t pieces = ray_pieces(); pieces; pieces &= pieces - 1) {
-        const int s = __builtin_ctzll(pieces);
-        const int kind = board[s].kind;
-        const auto& rays = ray_table[kind - KNIGHT][s];
-        for (int d = 0; d < RAY_DIRECTIONS[kind]; ++d) {
-            for (int8_t t : rays[d]) {
-                if (t == OFF_BOARD || board[t].color == us) break;
-                if (board[t].color == them) {
-                    if (n < MOVE_STACK_SIZE)
-                        move_stack[n++] = {make_move_word(s, t, 0, MOVE_CAPTURE),
-                                           CAPTURE_ORDER_BASE + 10 * board[t].kind - kind};
-                    break;
-                }
-                if (n < MOVE_STACK_SIZE) move_stack[n++] = {make_move_word(s, t, 0, 0), int64_t(quiet_scores[s][t])};
+// The leaps of knights [0] and kings [1] from each square in table order;
+// a leap off the board stays on its own square (which holds the piece, so
+// that nothing is listed for it).
+using LeapTable = std::array<std::array<std::array<int8_t, 8>, 64>, 2>;
+constexpr LeapTable LEAPS = [] {
+    LeapTable leaps{};
+    for (int sq = 0; sq < 64; ++sq) {
+        for (int d = 0; d < 8; ++d) {
+            for (int king = 0; king < 2; ++king) {
+                const Step step = king ? QUEEN_DIRECTIONS[d] : KNIGHT_DIRECTIONS[d];
+                const int f = file_of(sq) + step.file, r = rank_of(sq) + step.rank;
+                leaps[king][sq][d] = int8_t(f >= 0 && f < 8 && r >= 0 && r < 8 ? square_of(f, r) : sq);
             }
         }
     }
-    ply_list_end[p] = n;
+    return leaps;
+}();
+
+// The squares strictly between two squares of one line, counted.
+constexpr std::array<std::array<uint8_t, 64>, 64> SQUARES_BETWEEN = [] {
+    std::array<std::array<uint8_t, 64>, 64> between{};
+    for (int a = 0; a < 64; ++a) {
+        for (int b = 0; b < 64; ++b) {
+            const int df = file_of(a) > file_of(b) ? file_of(a) - file_of(b) : file_of(b) - file_of(a);
+            const int dr = rank_of(a) > rank_of(b) ? rank_of(a) - rank_of(b) : rank_of(b) - rank_of(a);
+            between[a][b] = uint8_t(df > dr ? df - 1 : (dr > 0 ? dr - 1 : 0));
+        }
+    }
+    return between;
+}();
+
+// The last square of each queen ray [direction][square] as a set: the
+// square on the board's edge, or the square itself for a ray of no squares.
+constexpr std::array<std::array<uint64_t, 64>, 8> RAY_ENDS = [] {
+    std::array<std::array<uint64_t, 64>, 8> ends{};
+    for (int d = 0; d < 8; ++d) {
+        for (int sq = 0; sq < 64; ++sq) {
+            const Step step = QUEEN_DIRECTIONS[d];
+            int last = sq;
+            for (int f = file_of(sq) + step.file, r = rank_of(sq) + step.rank; f >= 0 && f < 8 && r >= 0 && r < 8;
+                 f += step.file, r += step.rank)
+                last = square_of(f, r);
+            ends[d][sq] = uint64_t(1) << last;
+        }
+    }
+    return ends;
+}();
+
+// The most entries the pieces other than pawns can list: a queen's 27 moves
+// from each square, with the two castles.
+constexpr int PIECE_LIST_LIMIT = 64 * 27 + 2;
+
+// Pieces other than pawns of the side to move, by ascending square.
+uint64_t ray_pieces() { return color_squares[side_to_move] & ~(kind_squares[EMPTY] | kind_squares[PAWN]); }
+
+// One ray D of the slider on s, outwards: the quiet moves to the empty
+// squares, then the capture when the ray ends on a piece of the opponent.
+// The ray ends at its first occupied square or its last square, found from
+// the sets of squares.
+template <bool CHECKED, int D>
+[[gnu::always_inline]] inline int put_ray(int n, int s, int kind, uint64_t occupied, uint64_t them) {
+    constexpr bool TOWARDS_HIGHER = D == 0 || D == 2 || D == 4 || D == 5;
+    const uint64_t stops = (ray_squares[D][s] & occupied) | RAY_ENDS[D][s];
+    const int end = TOWARDS_HIGHER ? __builtin_ctzll(stops) : 63 - __builtin_clzll(stops);
+    const int quiet = SQUARES_BETWEEN[s][end] + int(~occupied >> end & 1);
+    const auto& ray = ray_table[QUEEN - KNIGHT][s][D];
+    const QuietOrderTable& quiet_scores = *quiet_order_scores;
+    for (int k = 0; k < quiet; ++k) {
+        const int t = ray[k];
+        n = put_entry<CHECKED>(n, make_move_word(s, t, 0, 0), quiet_scores[s][t], true);
+    }
+    return put_entry<CHECKED>(n, make_move_word(s, end, 0, MOVE_CAPTURE), capture_score(board[end].kind, kind),
+                              them >> end & 1);
+}
+
+template <bool CHECKED, int... D>
+[[gnu::always_inline]] inline int put_rays(int n, int s, int kind, uint64_t occupied, uint64_t them,
+                                           std::integer_sequence<int, D...>) {
+    ((n = put_ray<CHECKED, D>(n, s, kind, occupied, them)), ...);
+    return n;
+}
+
+// Every ray of every piece of the side to move other than pawns, by
+// ascending square and in table order (a bishop's rays are the queen's last
+// four, a rook's its first four), outwards.
+template <bool CHECKED>
+int put_piece_moves(int n) {
+    const QuietOrderTable& quiet_scores = *quiet_order_scores;
+    const uint64_t them = color_squares[opponent], occupied = ~color_squares[NO_COLOR];
+    const int us = side_to_move, opp = opponent;
+    for (uint64_t pieces = ray_pieces(); pieces; pieces &= pieces - 1) {
+        const int s = __builtin_ctzll(pieces);
+        const int kind = board[s].kind;
+        switch (kind) {
+            case BISHOP:
+                n = put_rays<CHECKED>(n, s, kind, occupied, them, std::integer_sequence<int, 4, 5, 6, 7>{});
+                break;
+            case ROOK:
+                n = put_rays<CHECKED>(n, s, kind, occupied, them, std::integer_sequence<int, 0, 1, 2, 3>{});
+                break;
+            case QUEEN: n = put_rays<CHECKED>(n, s, kind, occupied, them, std::make_integer_sequence<int, 8>{}); break;
+            default:  // a knight or a king: one leap per direction
+                for (const int8_t t : LEAPS[kind == KING][s]) {
+                    const BoardCell cell = board[t];
+                    if (cell.color == us) continue;
+                    if (cell.color == opp)
+                        n = put_entry<CHECKED>(n, make_move_word(s, t, 0, MOVE_CAPTURE), capture_score(cell.kind, kind),
+                                               true);
+                    else
+                        n = put_entry<CHECKED>(n, make_move_word(s, t, 0, 0), quiet_scores[s][t], true);
+                }
+        }
+    }
+    return n;
 }
 
 void begin_list() {
@@ -459,7 +542,9 @@ void generate_pawn_moves() {
 }
 
 void generate_piece_moves() {
-    add_piece_rays();
+    const int p = list_ply();
+    const int n = ply_list_end[p];
+    ply_list_end[p] = n + PIECE_LIST_LIMIT < MOVE_STACK_SIZE ? put_piece_moves<false>(n) : put_piece_moves<true>(n);
     if (side_to_move == WHITE) {
         if (castle_rights & CASTLE_WK) add_move(4, 6, MOVE_CASTLE);
         if (castle_rights & CASTLE_WQ) add_move(4, 2, MOVE_CASTLE);
