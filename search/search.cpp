@@ -82,18 +82,21 @@ int32_t wide_top_key(const int32_t* keys, int i, int end) {
 constexpr int WIDE_SCAN_FROM = 12;
 
 // Swap the best remaining entry (highest score, earliest among equals) to i.
-[[gnu::always_inline]] inline void select_move(int i, int end) {
+// Returns the move now at i, as read for the swap (a read of the entry
+// just stored would wait for the store).
+[[gnu::always_inline]] inline MoveWord select_move(int i, int end) {
     constexpr int64_t RANK = SELECTION_RANK;
     // Nothing above the floor leaves the entry at i where it is.
     constexpr int64_t NONE = SELECTION_FLOOR * RANK + (RANK - 1);
     const int64_t top = end - i >= WIDE_SCAN_FROM ? wide_top_number(i, end, NONE) : top_number(i, end, NONE);
-    if (top == NONE) return;
+    if (top == NONE) return move_stack[i].move;
     // A swap of an entry with itself changes nothing and costs less than a
     // branch that guesses whether it happens.
     const int best = end - int(top & (RANK - 1));
-    const MoveEntry tmp = move_stack[i];
-    move_stack[i] = move_stack[best];
-    move_stack[best] = tmp;
+    const MoveEntry chosen = move_stack[best];
+    move_stack[best] = move_stack[i];
+    move_stack[i] = chosen;
+    return chosen.move;
 }
 
 // The same selection over 32-bit keys, four to an instruction: the entry
@@ -122,25 +125,23 @@ bool key_list(int i, int end, int start) {
     return fits;
 }
 
-void select_keyed(int i, int end, int start) {
+MoveWord select_keyed(int i, int end, int start) {
     const int32_t top = end - i >= WIDE_SCAN_FROM ? wide_top_key(selection_keys.data(), i, end)
                                                   : top_key(selection_keys.data(), i, end);
     const int best = start + 255 - int(uint32_t(top) & 255);
-    const MoveEntry tmp = move_stack[i];
-    move_stack[i] = move_stack[best];
-    move_stack[best] = tmp;
+    const MoveEntry chosen = move_stack[best];
+    move_stack[best] = move_stack[i];
+    move_stack[i] = chosen;
     // The entry that was at i now stands at best: the key of its score there.
     selection_keys[best] = int32_t(uint32_t(selection_keys[i]) - uint32_t(best - i));
+    return chosen.move;
 }
 
 // The selection at i of a list from `start`.
 enum class Keys { NOT_YET, KEYED, UNKEYED };
-inline void select_entry(int i, int end, int start, Keys& keys) {
+inline MoveWord select_entry(int i, int end, int start, Keys& keys) {
     if (keys == Keys::NOT_YET && i == start + KEYED_FROM) keys = key_list(i, end, start) ? Keys::KEYED : Keys::UNKEYED;
-    if (keys == Keys::KEYED)
-        select_keyed(i, end, start);
-    else
-        select_move(i, end);
+    return keys == Keys::KEYED ? select_keyed(i, end, start) : select_move(i, end);
 }
 
 // A depth-1 node's child probes the table first: its table slot starts
@@ -156,7 +157,7 @@ inline ChildSlot prefetch_child(MoveWord m) {
 
 // How many children ahead of its turn a depth-1 node asks for a child's
 // table slot, and the ring that keeps their keys meanwhile.
-constexpr int PREFETCH_AHEAD = 3;
+constexpr int PREFETCH_AHEAD = 2;
 constexpr int PREFETCH_RING = 4;
 static_assert(PREFETCH_AHEAD < PREFETCH_RING);
 
@@ -430,21 +431,21 @@ int alpha_beta(int depth, int alpha, int beta) {
     int ahead = next;  // entries below it are selected
     std::array<ChildSlot, PREFETCH_RING> child_slots;  // of the entry at i, at i % PREFETCH_RING
     auto select_ahead = [&]() {
-        select_entry(ahead, end, start, keys);
-        child_slots[size_t(ahead % PREFETCH_RING)] = prefetch_child(move_stack[ahead].move);
+        child_slots[size_t(ahead % PREFETCH_RING)] = prefetch_child(select_entry(ahead, end, start, keys));
         ++ahead;
     };
     if (depth == 1)
         while (ahead < end && ahead < next + PREFETCH_AHEAD) select_ahead();
     for (int i = next; i < end; ++i) {
         ChildSlot child{0, nullptr};
+        MoveWord m;
         if (depth == 1) {
             if (ahead < end) select_ahead();
             child = child_slots[size_t(i % PREFETCH_RING)];
+            m = move_stack[i].move;
         } else {
-            select_entry(i, end, start, keys);
+            m = select_entry(i, end, start, keys);
         }
-        const MoveWord m = move_stack[i].move;
         const int v = search_child(m, child);
         if (v == NO_ANSWER) continue;
         if (v >= beta) return beta;
@@ -475,8 +476,7 @@ int search_captures(int e, int alpha, int beta, int cap) {
     if (ply_list_start[p] == ply_list_end[p]) return a;
     const LegalityTest legality = making_test();
     for (int i = ply_list_start[p]; i < ply_list_end[p]; ++i) {
-        select_move(i, ply_list_end[p]);
-        const MoveWord m = move_stack[i].move;
+        const MoveWord m = select_move(i, ply_list_end[p]);
         int v;
         const int child_eval =
             legal_unmade(legality, m) ? eval::evaluate_after(ply_terms[p], m, ply_terms[p + 1]) : eval::NO_EVALUATION;
