@@ -235,7 +235,7 @@ template <bool checked>
     UndoEntry& r = undo_stack[game_ply++];
     r.move = m;
     r.hash_key = hash_key;
-    r.fifty_clock = int16_t(fifty_clock);
+    r.fifty_clock = fifty_clock;
     r.captured = board[to].kind;
     r.castle_rights = int8_t(castle_rights);
     r.ep_square = int8_t(ep_square);
@@ -290,7 +290,7 @@ inline void make_ordinary(MoveWord m, unsigned from, unsigned to, int flags) {
     r.key_change = key_change;
     r.weight_moved = moved;
     r.weight_taken = gone.weight;
-    r.fifty_clock = int16_t(fifty);
+    r.fifty_clock = fifty;
     r.captured = int8_t(taken);
     r.castle_rights = int8_t(castle_rights);
     r.ep_square = int8_t(ep_square);

@@ -69,18 +69,18 @@ struct MoveEntry {
     int64_t order_score;
 };
 
-// One made move and what taking it back needs. The fields from `key_change`
-// on hold what the move changed, written when it is an ordinary one (two
-// cells change, the mover lands on `to`), so that its take-back applies
-// them backwards without looking anything up again; any other move leaves
-// `mover` at NOT_PLAIN, a cell no board holds.
+// One made move and what taking it back needs: the state fields before it,
+// and, for an ordinary move (two cells change, the mover lands on `to`),
+// what it changed (key_change, the weights, mover and taken), so that its
+// take-back applies them backwards without looking anything up again. Any
+// other move leaves `mover` at NOT_PLAIN, a cell no board holds.
 struct UndoEntry {
     MoveWord move;
     uint64_t hash_key;      // the key before the move
     uint64_t key_change;    // board_key after ^ board_key before
     uint64_t weight_moved;  // what the mover's weight sum gained
     uint64_t weight_taken;  // what the taken piece took from its side's sum; 0 for none
-    int16_t fifty_clock;    // a set-up clock is at most 9999, and a game adds fewer plies than 20000
+    int fifty_clock;
     int8_t captured;        // kind that stood on `to`; EMPTY for quiet moves and en passant
     int8_t castle_rights;
     int8_t ep_square;
