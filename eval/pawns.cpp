@@ -69,17 +69,17 @@ inline int count_squares(uint64_t b) {
     return int((b * 0x0101010101010101ULL) >> 56);
 }
 
-}  // namespace
-
-int pawn_shape_score(uint64_t own) {
+// The term with `count` counting the squares of a set.
+template <typename Count>
+inline int shape_score(uint64_t own, Count count) {
     constexpr uint64_t FILE_H = 0x8080808080808080ULL;
     const unsigned files = files_of(own), empty = ~files & 0xFF;
     // Per file with pawns: 50 - 50 a pawn, and -30 with no pawn beside it.
     const unsigned isolated = files & ~(files << 1 | files >> 1);
-    int score = 50 * BITS_OF_BYTE[files] - 50 * count_squares(own) - 30 * BITS_OF_BYTE[isolated];
+    int score = 50 * count(files) - 50 * count(own) - 30 * count(isolated);
     // +10 for each file whose left neighbour (the one of file a imaginary,
     // never with a pawn) has no pawn when it has none either ...
-    score += 10 * BITS_OF_BYTE[empty & (empty << 1 | 1)];
+    score += 10 * count(empty & (empty << 1 | 1));
     // ... or whose highest pawn stands within a rank of its left
     // neighbour's highest pawn. `top` holds each file's highest pawn (no
     // pawn of the file above it), and `left` the left neighbour's moved
@@ -90,8 +90,31 @@ int pawn_shape_score(uint64_t own) {
     below |= below >> 32;
     const uint64_t top = own & ~below;
     const uint64_t left = (top & ~FILE_H) << 1;
-    score += 10 * BITS_OF_BYTE[files_of(top & (left | left << 8 | left >> 8))];
+    score += 10 * count(top & (left | left << 8 | left >> 8));
     return score;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// With the processor's population count where it has one, picked when the
+// program starts.
+[[gnu::target("popcnt")]] int shape_score_popcnt(uint64_t own) {
+    return shape_score(own, [](uint64_t b) { return __builtin_popcountll(b); });
+}
+const bool has_popcnt = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("popcnt") != 0;
+}();
+#else
+constexpr bool has_popcnt = false;
+int shape_score_popcnt(uint64_t) { return 0; }
+#endif
+
+}  // namespace
+
+int pawn_shape_score(uint64_t own) {
+    if (has_popcnt) return shape_score_popcnt(own);
+    // Bytes by the table, wider sets by adding up bits.
+    return shape_score(own, [](uint64_t b) { return b < 256 ? int(BITS_OF_BYTE[b]) : count_squares(b); });
 }
 
 }  // namespace eval
