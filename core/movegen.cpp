@@ -250,6 +250,24 @@ PieceCaptures piece_captures(std::integer_sequence<int, D...>) {
     return c;
 }
 
+// The leaps of knights [0] and kings [1] from each square in table order;
+// a leap off the board stays on its own square (which holds the piece, so
+// that nothing is listed for it).
+using LeapTable = std::array<std::array<std::array<int8_t, 8>, 64>, 2>;
+constexpr LeapTable LEAPS = [] {
+    LeapTable leaps{};
+    for (int sq = 0; sq < 64; ++sq) {
+        for (int d = 0; d < 8; ++d) {
+            for (int king = 0; king < 2; ++king) {
+                const Step step = king ? QUEEN_DIRECTIONS[d] : KNIGHT_DIRECTIONS[d];
+                const int f = file_of(sq) + step.file, r = rank_of(sq) + step.rank;
+                leaps[king][sq][d] = int8_t(f >= 0 && f < 8 && r >= 0 && r < 8 ? square_of(f, r) : sq);
+            }
+        }
+    }
+    return leaps;
+}();
+
 // The captures of the piece on s (not a pawn) in the directions `dirs`
 // (bits of its own direction indices), in table order: what a walk along
 // each ray lists.
@@ -259,8 +277,13 @@ template <bool CHECKED>
     for (; dirs; dirs &= dirs - 1) {
         const int d = __builtin_ctz(dirs);
         // A knight's capture is its leap; anything else takes the first
-        // piece on the queen ray (a king's is next to it).
-        const int t = kind == KNIGHT ? ray_table[KNIGHT - KNIGHT][s][d][0] : first_blocker(d, s, occupied);
+        // piece on the queen ray (a king's is next to it): the lowest square
+        // of the ray's pieces for rays 0, 2, 4 and 5, else the highest. Both
+        // are worked out and one is picked, rather than a branch on d.
+        const uint64_t on_ray = ray_squares[d][s] & occupied;
+        const int lowest = __builtin_ctzll(on_ray | uint64_t(1) << 63), highest = 63 - __builtin_clzll(on_ray | 1);
+        const int blocker = (0x35 >> d & 1) ? lowest : highest;
+        const int t = kind == KNIGHT ? int(LEAPS[0][s][d]) : blocker;
         n = put_entry<CHECKED>(n, make_move_word(s, t, 0, MOVE_CAPTURE), capture_score(board[t].kind, kind), true);
     }
     return n;
@@ -382,24 +405,6 @@ int put_captures(int n) {
 #endif
     return put_en_passant<CHECKED>(n);
 }
-
-// The leaps of knights [0] and kings [1] from each square in table order;
-// a leap off the board stays on its own square (which holds the piece, so
-// that nothing is listed for it).
-using LeapTable = std::array<std::array<std::array<int8_t, 8>, 64>, 2>;
-constexpr LeapTable LEAPS = [] {
-    LeapTable leaps{};
-    for (int sq = 0; sq < 64; ++sq) {
-        for (int d = 0; d < 8; ++d) {
-            for (int king = 0; king < 2; ++king) {
-                const Step step = king ? QUEEN_DIRECTIONS[d] : KNIGHT_DIRECTIONS[d];
-                const int f = file_of(sq) + step.file, r = rank_of(sq) + step.rank;
-                leaps[king][sq][d] = int8_t(f >= 0 && f < 8 && r >= 0 && r < 8 ? square_of(f, r) : sq);
-            }
-        }
-    }
-    return leaps;
-}();
 
 // The squares strictly between two squares of one line, counted.
 constexpr std::array<std::array<uint8_t, 64>, 64> SQUARES_BETWEEN = [] {
