@@ -277,38 +277,18 @@ template <bool checked>
 inline void make_ordinary(MoveWord m, unsigned from, unsigned to, int flags) {
     const int us = side_to_move, them = opponent;
     const uint32_t mover = cell_bits_at(int(from)), taken = cell_bits_at(int(to));
-    // The mover's terms on every square, and the taken cell's on `to`.
-    const CellTerms* const mine = &cell_terms[terms_base(mover)];
-    const CellTerms& gone = cell_terms[terms_base(taken) + to];
-    const uint64_t key_change = mine[from].key ^ mine[to].key ^ gone.key;
-    const uint64_t moved = mine[to].weight - mine[from].weight;
-    const int fifty = fifty_clock;
 
     UndoEntry& r = undo_stack[game_ply++];
+    ++search_ply;
     r.move = m;
     r.hash_key = hash_key;
-    r.key_change = key_change;
-    r.weight_moved = moved;
-    r.weight_taken = gone.weight;
-    r.fifty_clock = fifty;
+    r.fifty_clock = fifty_clock;
     r.captured = int8_t(taken);
     r.castle_rights = int8_t(castle_rights);
     r.ep_square = int8_t(ep_square);
     put_bits(r.mover, mover);
     put_bits(r.taken, taken);
-    ++search_ply;
 
-    const int new_ep = (flags & MOVE_DOUBLE_PUSH) ? int(to) + (us == WHITE ? -8 : 8) : int(NO_SQUARE);
-    const int new_rights = castle_rights & CASTLE_KEEP_MASK[from] & CASTLE_KEEP_MASK[to];
-    ep_square = new_ep;
-    castle_rights = new_rights;
-    fifty_clock = (flags & (MOVE_CAPTURE | MOVE_PAWN)) ? 0 : fifty + 1;
-
-    const uint64_t new_key = board_key ^ key_change;
-    board_key = new_key;
-    // An empty `to` has no weight: the taken side's sum loses nothing.
-    weight_sums[us] += moved;
-    weight_sums[them] -= gone.weight;
     const uint64_t from_bit = uint64_t(1) << from, to_bit = uint64_t(1) << to;
     color_squares[us] ^= from_bit | to_bit;
     kind_squares[mover & 7] ^= from_bit | to_bit;
@@ -322,6 +302,26 @@ inline void make_ordinary(MoveWord m, unsigned from, unsigned to, int flags) {
     ++piece_counts[NO_COLOR][EMPTY];
     put_bits(detail::board_cells[to], mover);
     detail::board_cells[from] = EMPTY_CELL;
+
+    // The mover's terms on every square, and the taken cell's on `to`.
+    const CellTerms* const mine = &cell_terms[terms_base(mover)];
+    const CellTerms& gone = cell_terms[terms_base(taken) + to];
+    const uint64_t key_change = mine[from].key ^ mine[to].key ^ gone.key;
+    const uint64_t moved = mine[to].weight - mine[from].weight;
+    r.key_change = key_change;
+    r.weight_moved = moved;
+    r.weight_taken = gone.weight;
+    const uint64_t new_key = board_key ^ key_change;
+    board_key = new_key;
+    // An empty `to` has no weight: the taken side's sum loses nothing.
+    weight_sums[us] += moved;
+    weight_sums[them] -= gone.weight;
+
+    const int new_ep = (flags & MOVE_DOUBLE_PUSH) ? int(to) + (us == WHITE ? -8 : 8) : int(NO_SQUARE);
+    const int new_rights = castle_rights & CASTLE_KEEP_MASK[from] & CASTLE_KEEP_MASK[to];
+    ep_square = new_ep;
+    castle_rights = new_rights;
+    fifty_clock = (flags & (MOVE_CAPTURE | MOVE_PAWN)) ? 0 : fifty_clock + 1;
     side_to_move = them;
     opponent = us;
     hash_key = new_key ^ zobrist.castle[new_rights & 15] ^ zobrist.en_passant[new_ep] ^ (zobrist.side & -uint64_t(us == WHITE));
@@ -350,31 +350,42 @@ inline bool make_move(MoveWord m) {
 
 bool apply_move(MoveWord m) { return make_move<true>(m); }
 
+namespace {
+
+// An ordinary generated move that may leave the king attacked, asked
+// first as is_legal asks it (for the mover's king, or the king it leaves
+// behind), so that a refused one is neither made nor taken back. A side
+// without exactly one king has no king square in `t`: its move is tested
+// once made, as apply_move tests it.
+[[gnu::noinline]] bool make_tested(const LegalityTest& t, MoveWord m, unsigned from, unsigned to, int flags) {
+    if (t.king == NO_SQUARE) {
+        make_ordinary(m, from, to, flags);
+        if (!mover_king_attacked()) return true;
+        unmake_refused();
+        return false;
+    }
+    const int king = board[from].kind == KING ? int(to) : t.king;
+    if (attacked_after(king, int(from), int(to), ~color_squares[NO_COLOR], 0)) return false;
+    make_ordinary(m, from, to, flags);
+    return true;
+}
+
+}  // namespace
+
 bool apply_generated_move(const LegalityTest& t, MoveWord m) {
-    const int from = move_from(m);
-    const int to = move_to(m);
+    // The squares as move_from and move_to read them: on the board exactly
+    // when below 64.
+    const unsigned from = m & 0xFF, to = (m >> 8) & 0xFF;
     const int flags = move_flags(m);
-    if (!on_board(from) || !on_board(to) || game_ply >= UNDO_CAPACITY) return false;
+    if (from > 63 || to > 63 || game_ply >= UNDO_CAPACITY) return false;
     // What is_legal answers without an attack test.
     if (flags & (MOVE_CASTLE | MOVE_PROMOTION | MOVE_EN_PASSANT))
         return needs_no_attack_test(t, m) ? make_any_move<false>(m) : make_any_move<true>(m);
     // Every other generated move is ordinary: a piece of the side to move
     // onto an empty square or a piece of the other side, flagged a capture
     // exactly when it takes.
-    // A move that may leave the king attacked is asked first, as is_legal
-    // asks it (the mover's king, or the king it leaves behind), so that a refused one is neither made nor taken back; a side
-    // without exactly one king has no king square in `t`, and its moves are
-    // tested once made, as apply_move tests them.
-    if (t.in_check || (t.exposing >> from & 1) || board[from].kind == KING) {
-        if (t.king == NO_SQUARE) {
-            make_ordinary(m, unsigned(from), unsigned(to), flags);
-            if (!mover_king_attacked()) return true;
-            unmake_refused();
-            return false;
-        }
-        if (attacked_after(board[from].kind == KING ? to : t.king, from, to, ~color_squares[NO_COLOR], 0)) return false;
-    }
-    make_ordinary(m, unsigned(from), unsigned(to), flags);
+    if (t.in_check || (t.exposing >> from & 1) || board[from].kind == KING) return make_tested(t, m, from, to, flags);
+    make_ordinary(m, from, to, flags);
     return true;
 }
 
