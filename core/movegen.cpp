@@ -624,11 +624,12 @@ MoveWord generated_move(int from, int to, int promotion) {
 }
 
 void generate_captures() {
-    begin_list();
+    // begin_list and end_list, with the ply worked out once.
     const int p = list_ply();
-    const int n = ply_list_end[p];
-    ply_list_end[p] = n + CAPTURE_LIST_LIMIT < MOVE_STACK_SIZE ? put_captures<false>(n) : put_captures<true>(n);
-    end_list();
+    const int n = ply_list_start[p];
+    const int end = n + CAPTURE_LIST_LIMIT < MOVE_STACK_SIZE ? put_captures<false>(n) : put_captures<true>(n);
+    ply_list_end[p] = end;
+    ply_list_start[p + 1] = end;
 }
 
 }  // namespace core
