@@ -8,7 +8,10 @@
 //
 // Bounds: generation runs only while search_ply < MAX_PLY - 1, and a move
 // that would not fit in move_stack is dropped rather than written past it
-// (no position reachable in play comes near that size).
+// (no position reachable in play comes near that size). While there is room
+// for more than a whole list, the entry just behind a list's end may be
+// written too (an entry that turned out not to belong to the list): like
+// every deeper list, it is not kept.
 #pragma once
 
 #include <array>
