@@ -38,14 +38,19 @@ const CastleSquares* castle_squares(int to) {
 // The castle tests, made before anything changes. Besides the rules of
 // chess, the king and the rook must stand on their home squares: castle
 // rights left over from a board edit or a FEN text must not move pieces
-// that are not there.
-bool castle_allowed(const CastleSquares& c) {
+// that are not there. Whether the king stands in check comes from the
+// legality test `t` when there is one for a side with one king.
+bool castle_allowed(const CastleSquares& c, const LegalityTest* t = nullptr) {
     const BoardCell king = board[c.king_from];
     const BoardCell rook = board[c.rook_from];
     if (king.kind != KING || king.color != side_to_move) return false;
     if (rook.kind != ROOK || rook.color != side_to_move) return false;
-    const int king_sq = find_king(side_to_move);
-    if (king_sq != NO_SQUARE && square_attacked(king_sq, other(side_to_move))) return false;
+    if (t != nullptr && t->king != NO_SQUARE) {
+        if (t->in_check) return false;
+    } else {
+        const int king_sq = find_king(side_to_move);
+        if (king_sq != NO_SQUARE && square_attacked(king_sq, other(side_to_move))) return false;
+    }
     for (int i = 0; i < c.empty_count; ++i)
         if (board[c.must_be_empty[i]].color != NO_COLOR) return false;
     for (int sq : c.must_be_safe)
@@ -453,9 +458,11 @@ bool is_legal(const LegalityTest& t, MoveWord m) {
     uint64_t removed = 0;
     int king = t.king;
     if (flags & MOVE_CASTLE) {
+        // The king ends on a square castle_allowed found safe, and the
+        // castle opens no line onto it: the rook stands between the king's
+        // old square and its new one, and the rook's corner ends the rank.
         const CastleSquares* c = castle_squares(to);
-        if (c == nullptr || from != c->king_from || !castle_allowed(*c)) return false;
-        occupied ^= uint64_t(1) << c->rook_from | uint64_t(1) << c->rook_to;
+        return c != nullptr && from == c->king_from && castle_allowed(*c, &t);
     }
     // The piece that will stand on `to` is the mover's king, or the king
     // stays where it is.

@@ -160,6 +160,43 @@ struct CastleRoundTrip {
     int rights_after;
 };
 
+// is_legal answers a castle from the castle tests alone: the king ends on a
+// square they found safe, and the castle opens no line onto it. On random
+// boards with both kings and all four rooks at home and a few other pieces
+// of either side anywhere (lines onto every square of the back ranks), it
+// must agree with making the castle.
+TEST(Castling, LegalityTestAgreesWithMakingTheCastle) {
+    test_support::GameDice dice{4242};
+    const char* letters = "PNBRQpnbrq";
+    int castles = 0, legal = 0;
+    for (int board_number = 0; board_number < 4000; ++board_number) {
+        std::string pieces = "Ke1 Ra1 Rh1 ke8 ra8 rh8";
+        const int extra = 1 + int(dice.next() % 5);
+        for (int i = 0; i < extra; ++i) {
+            const int square = int(dice.next() % 64);
+            if (square == 0 || square == 4 || square == 7 || square == 56 || square == 60 || square == 63) continue;
+            if (pieces.find(std::string{char('a' + square % 8), char('1' + square / 8)}) != std::string::npos) continue;
+            pieces += std::string(" ") + letters[dice.next() % 10] + char('a' + square % 8) + char('1' + square / 8);
+        }
+        for (int side : {WHITE, BLACK}) {
+            place(pieces, side, 15);
+            if (side_in_check(other(side))) continue;  // the side to move could take the king
+            const LegalityTest test = legality_test();
+            for (const char* to : {"g1", "c1", "g8", "c8"}) {
+                const MoveWord m = generated_castle(to);
+                if (m == 0) continue;
+                ++castles;
+                const bool made = try_move(m);
+                legal += made;
+                ASSERT_EQ(is_legal(test, m), made) << pieces << (side == WHITE ? " w " : " b ") << to;
+            }
+        }
+    }
+    EXPECT_GT(castles, 2000);
+    EXPECT_GT(legal, 500);
+    frontends::new_game();
+}
+
 TEST(Castling, MakeAndRetractRestoreEverything) {
     const CastleRoundTrip cases[] = {
         {WHITE, "e1g1", "g1", "h1", "f1", 12},
