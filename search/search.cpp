@@ -52,9 +52,9 @@ namespace {
 // The greatest of those numbers among the entries from i, and the greatest
 // key (select_keyed) among the keys from i: plain loops that the compiler
 // turns into vector instructions, 2 or 4 entries a step for any x86-64,
-// 4 or 8 with AVX2, chosen when the program starts (wide_top_number, and
-// select_keyed as a whole); the short lists of the capture search stay
-// with the plain inline loop, which costs no call.
+// 4 or 8 with AVX2, chosen when the program starts (wide_top_number and
+// wide_top_key); the short lists of the capture search stay with the
+// plain inline loop, which costs no call.
 constexpr int64_t SELECTION_RANK = int64_t(1) << 16;
 inline int64_t top_number(int i, int end, int64_t floor) {
     int64_t top = floor;
@@ -71,6 +71,12 @@ inline int32_t top_key(const int32_t* keys, int i, int end) {
 #endif
 int64_t wide_top_number(int i, int end, int64_t floor) {
     return top_number(i, end, floor);
+}
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+[[gnu::target_clones("avx2", "default"), gnu::noinline]]
+#endif
+int32_t wide_top_key(const int32_t* keys, int i, int end) {
+    return top_key(keys, i, end);
 }
 // Lists at least this long are scanned by the wide loops.
 constexpr int WIDE_SCAN_FROM = 12;
@@ -119,11 +125,9 @@ bool key_list(int i, int end, int start) {
     return fits;
 }
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-[[gnu::target_clones("avx2", "default")]]
-#endif
 MoveWord select_keyed(int i, int end, int start) {
-    const int32_t top = top_key(selection_keys.data(), i, end);
+    const int32_t top = end - i >= WIDE_SCAN_FROM ? wide_top_key(selection_keys.data(), i, end)
+                                                  : top_key(selection_keys.data(), i, end);
     const int best = start + 255 - int(uint32_t(top) & 255);
     const MoveEntry chosen = move_stack[best];
     move_stack[best] = move_stack[i];
