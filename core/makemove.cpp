@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <initializer_list>
 
 #include "core/attacks.h"
 #include "core/hash.h"
@@ -14,17 +15,22 @@ namespace {
 
 struct CastleSquares {
     int king_from, king_to, rook_from, rook_to;
-    int must_be_empty[3];
-    int empty_count;
+    uint64_t must_be_empty;  // the squares between the king and the rook
     int must_be_safe[2];
 };
 
+constexpr uint64_t squares(std::initializer_list<int> list) {
+    uint64_t set = 0;
+    for (int sq : list) set |= uint64_t(1) << sq;
+    return set;
+}
+
 const CastleSquares* castle_squares(int to) {
     static constexpr CastleSquares castles[4] = {
-        {4, 6, 7, 5, {5, 6, 0}, 2, {5, 6}},           // e1g1
-        {4, 2, 0, 3, {1, 2, 3}, 3, {2, 3}},           // e1c1
-        {60, 62, 63, 61, {61, 62, 0}, 2, {61, 62}},   // e8g8
-        {60, 58, 56, 59, {57, 58, 59}, 3, {58, 59}},  // e8c8
+        {4, 6, 7, 5, squares({5, 6}), {5, 6}},            // e1g1
+        {4, 2, 0, 3, squares({1, 2, 3}), {2, 3}},         // e1c1
+        {60, 62, 63, 61, squares({61, 62}), {61, 62}},    // e8g8
+        {60, 58, 56, 59, squares({57, 58, 59}), {58, 59}},  // e8c8
     };
     switch (to) {
         case 6: return &castles[0];
@@ -45,14 +51,13 @@ bool castle_allowed(const CastleSquares& c, const LegalityTest* t = nullptr) {
     const BoardCell rook = board[c.rook_from];
     if (king.kind != KING || king.color != side_to_move) return false;
     if (rook.kind != ROOK || rook.color != side_to_move) return false;
+    if (c.must_be_empty & ~color_squares[NO_COLOR]) return false;
     if (t != nullptr && t->king != NO_SQUARE) {
         if (t->in_check) return false;
     } else {
         const int king_sq = find_king(side_to_move);
         if (king_sq != NO_SQUARE && square_attacked(king_sq, other(side_to_move))) return false;
     }
-    for (int i = 0; i < c.empty_count; ++i)
-        if (board[c.must_be_empty[i]].color != NO_COLOR) return false;
     for (int sq : c.must_be_safe)
         if (square_attacked(sq, opponent)) return false;
     return true;
