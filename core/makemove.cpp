@@ -414,19 +414,6 @@ uint64_t key_after(MoveWord m) {
            zobrist.castle[rights & 15] ^ zobrist.en_passant[ep];
 }
 
-PawnSets pawns_after(MoveWord m) {
-    const int from = move_from(m) & 63;
-    const int to = move_to(m) & 63;
-    const int flags = move_flags(m);
-    const uint64_t from_bit = uint64_t(1) << from, to_bit = uint64_t(1) << to;
-    uint64_t mine = kind_squares[PAWN] & color_squares[side_to_move];
-    uint64_t theirs = kind_squares[PAWN] & color_squares[opponent];
-    theirs &= ~to_bit;
-    if (flags & MOVE_EN_PASSANT) theirs &= ~(uint64_t(1) << ((side_to_move == WHITE ? to - 8 : to + 8) & 63));
-    if (mine & from_bit) mine = (mine & ~from_bit) | ((flags & MOVE_PROMOTION) ? 0 : to_bit);
-    return side_to_move == WHITE ? PawnSets{mine, theirs} : PawnSets{theirs, mine};
-}
-
 void retract_move() {
     if (game_ply <= history_floor || game_ply <= 0) return;
     --game_ply;

@@ -17,15 +17,6 @@ bool apply_move(MoveWord m);  // true made and legal; false refused, position un
 // The key apply_move(m) would give an ordinary move (a castle's rook not
 // counted), for fetching table entries early: a hint, never a key to store.
 uint64_t key_after(MoveWord m);
-// The pawns of each colour after a generated move m, for the same purpose.
-struct PawnSets {
-    uint64_t white, black;
-};
-PawnSets pawns_after(MoveWord m);
-// Whether m moves or takes a pawn.
-inline bool touches_pawns(MoveWord m) {
-    return (move_flags(m) & MOVE_PAWN) != 0 || board[move_to(m) & 63].kind == PAWN;
-}
 void retract_move();
 bool try_move(MoveWord m);  // whether m is legal; the position is left as it was
 int repetition_count();
