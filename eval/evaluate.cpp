@@ -72,14 +72,20 @@ bool is_endgame(const std::array<int, 2>& material) {
 
 // Both colours' totals but the endgame's king neighbourhoods: material and
 // placement, each king's entry of the table of the phase, pawn structure.
+// One colour's total, from its terms and the other colour's pawns.
+inline int colour_total(int material, uint64_t weights, uint64_t own_pawns, uint64_t other_pawns, int own_shape,
+                        bool endgame) {
+    const std::array<int, 3> w = core::unpack_weights(weights);
+    // Rooks and queens have no placement table.
+    return material + w[PLACEMENT] + (endgame ? w[KING_ENDGAME] : w[KING_MIDDLEGAME]) +
+           pawn_structure_term(own_pawns, other_pawns, own_shape);
+}
+
 inline std::array<int, 2> totals(const Terms& t, bool endgame) {
     std::array<int, 2> total{};
-    for (int c = core::WHITE; c <= core::BLACK; ++c) {
-        const std::array<int, 3> w = core::unpack_weights(t.weights[c]);
-        // Rooks and queens have no placement table.
-        total[c] = t.material[c] + w[PLACEMENT] + (endgame ? w[KING_ENDGAME] : w[KING_MIDDLEGAME]) +
-                   pawn_structure_term(t.pawns[c], t.pawns[core::other(c)], t.pawn_shapes[c]);
-    }
+    for (int c = core::WHITE; c <= core::BLACK; ++c)
+        total[c] = colour_total(t.material[c], t.weights[c], t.pawns[c], t.pawns[core::other(c)], t.pawn_shapes[c],
+                                endgame);
     return total;
 }
 
@@ -156,13 +162,9 @@ int evaluate_after_by(const Terms& t, core::MoveWord m, Terms& after) {
     after.pawn_shapes[US] = shape_us;
     after.pawn_shapes[THEM] = shape_them;
 
-    // The middlegame's totals, as totals() adds them up.
-    const std::array<int, 3> w_us = unpack_weights(weights_us), w_them = unpack_weights(weights_them);
-    const int total_us = material_us + w_us[PLACEMENT] + w_us[KING_MIDDLEGAME] +
-                         pawn_structure_term(pawns_us, pawns_them, shape_us);
-    const int total_them = material_them + w_them[PLACEMENT] + w_them[KING_MIDDLEGAME] +
-                           pawn_structure_term(pawns_them, pawns_us, shape_them);
-    return total_them - total_us;
+    // The middlegame's totals, from the locals.
+    return colour_total(material_them, weights_them, pawns_them, pawns_us, shape_them, false) -
+           colour_total(material_us, weights_us, pawns_us, pawns_them, shape_us, false);
 }
 
 }  // namespace

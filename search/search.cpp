@@ -1,6 +1,7 @@
 #include "search/search.h"
 
 #include <algorithm>
+#include <utility>
 #include <array>
 #include <climits>
 #include <cstdint>
@@ -148,7 +149,7 @@ inline MoveWord select_entry(int i, int end, int start, Keys& keys) {
 // loading ahead. Returns the child's key and slot.
 struct ChildSlot {
     uint64_t key;
-    const TableEntry* slot;
+    TableEntry* slot;
 };
 inline ChildSlot prefetch_child(MoveWord m) {
     const uint64_t key = key_after(m);
@@ -400,9 +401,7 @@ int alpha_beta(int depth, int alpha, int beta) {
     if (first != 0) {
         for (int i = start; i < ply_list_end[p]; ++i) {
             if (move_stack[i].move == first) {
-                const MoveEntry tmp = move_stack[start];
-                move_stack[start] = move_stack[i];
-                move_stack[i] = tmp;
+                std::swap(move_stack[start], move_stack[i]);
                 break;
             }
         }

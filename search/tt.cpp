@@ -134,21 +134,20 @@ void tt_store_for(uint64_t key, core::MoveWord move, int stamp, int score, int b
 }
 
 int tt_probe(int min_stamp) {
-    ++tt_peeks;
     if (tt_entries != nullptr) {
         const TableEntry* e = slot();
         if (e->key == core::hash_key && e->ply_stamp >= min_stamp && e->bound == BOUND_EXACT) {
-            ++tt_hits;
+            tt_count_hit();
             return e->score;
         }
     }
-    ++tt_misses;
+    tt_count_miss();
     return TT_MISS;
 }
 
-int tt_peek(const TableEntry* slot, uint64_t key, int min_stamp) {
+int tt_peek(TableEntry* slot, uint64_t key, int min_stamp) {
     if (slot == nullptr) return TT_MISS;
-    last_slot = {key, tt_entries, tt_entry_count, const_cast<TableEntry*>(slot)};
+    last_slot = {key, tt_entries, tt_entry_count, slot};
     return slot->key == key && slot->ply_stamp >= min_stamp && slot->bound == BOUND_EXACT ? slot->score : TT_MISS;
 }
 

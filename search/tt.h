@@ -45,7 +45,7 @@ int tt_probe(int min_stamp);
 // made), counting nothing: the score of a hit, TT_MISS otherwise. `slot` is
 // what tt_prefetch(key) answered. The slot is kept for the probe and store
 // that follow on that key.
-int tt_peek(const TableEntry* slot, uint64_t key, int min_stamp);
+int tt_peek(TableEntry* slot, uint64_t key, int min_stamp);
 // Counts a peek as tt_probe counts its hits and its misses.
 inline void tt_count_hit() {
     ++tt_peeks;
