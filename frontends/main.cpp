@@ -14,12 +14,11 @@ void print_usage() {
     std::printf(
         "usage: sorrelgrange [--help | --version]\n"
         "\n"
-        "Sorrelgrange is a chess engine. Started without arguments it plays at its\n"
-        "console prompt (type \"help\" there), and a chess GUI runs it the same way as\n"
-        "an xboard (CECP) or UCI engine: it speaks the protocol that the GUI's first\n"
-        "line (\"xboard\" or \"uci\") asks for. It reads its settings file %s\n"
-        "and its opening book from the working folder, the user's settings folder or\n"
-        "its installation's data folder.\n"
+        "A chess engine. Without arguments it plays at its console prompt (type\n"
+        "\"help\" there); a chess GUI starts it the same way, as an xboard (CECP)\n"
+        "or a UCI engine. Its settings file %s and its opening book\n"
+        "are read from the working folder, the user's settings folder or its\n"
+        "installation's data folder.\n"
         "\n"
         "  --help     this text\n"
         "  --version  the engine's version\n",
