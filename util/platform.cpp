@@ -105,6 +105,7 @@ bool line_is_waiting(HANDLE in) {
 void use_binary_standard_streams() {
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
 }
 
 void lock_output() { _lock_file(stdout); }

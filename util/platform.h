@@ -19,9 +19,10 @@ namespace util {
 
 // ---- Standard streams
 
-// Standard input and output as bytes: on Windows "\n" is written as "\n"
-// (no "\r" added) and an input "\r\n" reaches the readers, which read it as
-// "\n" on every system. Nothing to do elsewhere. Called once at start-up.
+// The standard streams as bytes: on Windows "\n" is written as "\n" (no
+// "\r" added, on standard output and error) and an input "\r\n" reaches the
+// readers, which read it as "\n" on every system. Nothing to do elsewhere.
+// Called once at start-up, by every program.
 void use_binary_standard_streams();
 
 // Holds standard output for one thread while it writes a line (the C
