@@ -7,6 +7,9 @@ set -euo pipefail
 packages=(g++ cmake make python3 pgn-extract)
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(libgtest-dev xboard xvfb xauth fairymax polyglot clang libclang-rt-14-dev)
+  # The cross builds and what runs their programs here: Windows (mingw-w64,
+  # wine) and ARM64 Linux (the aarch64 cross compiler, qemu-user-static).
+  packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 g++-aarch64-linux-gnu qemu-user-static)
 fi
 
 missing=()
