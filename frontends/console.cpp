@@ -17,6 +17,7 @@
 #include "core/makemove.h"
 #include "core/movegen.h"
 #include "core/position.h"
+#include "eval/evaluate.h"
 #include "frontends/diagnostics.h"
 #include "frontends/game.h"
 #include "frontends/input.h"
@@ -174,6 +175,8 @@ void start_up() {
     castle_rights = 15;
     build_ray_tables();
     init_zobrist_keys();
+    eval::init_evaluation();
+    search::init_search();
     new_game();
     book::book_load(book_path.c_str(), book_file_name);
     book_random.seed_with(uint32_t(util::clock_ms()));

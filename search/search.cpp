@@ -10,6 +10,7 @@
 #include "core/makemove.h"
 #include "core/movegen.h"
 #include "eval/evaluate.h"
+#include "search/select.h"
 #include "search/tt.h"
 #include "util/clock.h"
 
@@ -35,115 +36,11 @@ MoveWord root_move = 0;
 int root_move_number = 0;
 int root_best_score = 0;
 void (*poll_report)() = nullptr;
+bool lead_with_captures = true;
+
+void init_search() { quiet_order_scores = &history_scores; }
 
 namespace {
-// The generator reads the history through core's pointer; it is set before
-// main, as soon as the search is part of the program.
-[[maybe_unused]] const bool history_attached = (quiet_order_scores = &history_scores, true);
-}  // namespace
-
-namespace {
-
-// Each entry is read as one number, its score above its distance from the
-// end of the list, so that the greatest number is the highest score at its
-// earliest entry, and the scan is a plain maximum with no branch to guess.
-// Scores are far inside 47 bits (history counts are ints, the bonuses below
-// 2^24) and lists far shorter than 2^16 entries.
-//
-// The greatest of those numbers among the entries from i, and the greatest
-// key (select_keyed) among the keys from i: plain loops that the compiler
-// turns into vector instructions, 2 or 4 entries a step for any x86-64,
-// 4 or 8 with AVX2, chosen when the program starts (wide_top_number and
-// wide_top_key); the short lists of the capture search stay with the
-// plain inline loop, which costs no call.
-constexpr int64_t SELECTION_RANK = int64_t(1) << 16;
-inline int64_t top_number(int i, int end, int64_t floor) {
-    int64_t top = floor;
-    for (int j = i; j < end; ++j) top = std::max(top, move_stack[j].order_score * SELECTION_RANK + (end - j));
-    return top;
-}
-inline int32_t top_key(const int32_t* keys, int i, int end) {
-    int32_t top = INT32_MIN;
-    for (int j = i; j < end; ++j) top = std::max(top, keys[j]);
-    return top;
-}
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-[[gnu::target_clones("avx2", "default"), gnu::noinline]]
-#endif
-int64_t wide_top_number(int i, int end, int64_t floor) {
-    return top_number(i, end, floor);
-}
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-[[gnu::target_clones("avx2", "default"), gnu::noinline]]
-#endif
-int32_t wide_top_key(const int32_t* keys, int i, int end) {
-    return top_key(keys, i, end);
-}
-// Lists at least this long are scanned by the wide loops.
-constexpr int WIDE_SCAN_FROM = 12;
-
-// Swap the best remaining entry (highest score, earliest among equals) to i.
-// Returns the move now at i, as read for the swap (a read of the entry
-// just stored would wait for the store).
-[[gnu::always_inline]] inline MoveWord select_move(int i, int end) {
-    constexpr int64_t RANK = SELECTION_RANK;
-    // Nothing above the floor leaves the entry at i where it is.
-    constexpr int64_t NONE = SELECTION_FLOOR * RANK + (RANK - 1);
-    const int64_t top = end - i >= WIDE_SCAN_FROM ? wide_top_number(i, end, NONE) : top_number(i, end, NONE);
-    if (top == NONE) return move_stack[i].move;
-    // A swap of an entry with itself changes nothing and costs less than a
-    // branch that guesses whether it happens.
-    const int best = end - int(top & (RANK - 1));
-    const MoveEntry chosen = move_stack[best];
-    move_stack[best] = move_stack[i];
-    move_stack[i] = chosen;
-    return chosen.move;
-}
-
-// The same selection over 32-bit keys, four to an instruction: the entry
-// at j of a list from `start` has the key
-//     (score << 8 | 255 - (j - start)) with the top bit flipped,
-// an unsigned number compared as a signed one, so that the greatest key is
-// again the highest score at its earliest entry. Keys pay for themselves
-// only over several selections, so a list takes them at its second; it
-// takes them when every score lies in 0 .. 2^24 - 1 (the bonuses are below it,
-// history counts far below it in a search of any reasonable length) and
-// it has at most 256 entries; any other list is selected by select_move.
-// selection_keys lies beside move_stack, index for index.
-std::array<int32_t, MOVE_STACK_SIZE> selection_keys;
-constexpr int KEYED_LIST_LIMIT = 256;
-constexpr int64_t KEYED_SCORE_LIMIT = int64_t(1) << 24;
-constexpr int KEYED_FROM = 1;  // the selection, counted from 0, that keys a list
-
-bool key_list(int i, int end, int start) {
-    if (end - start > KEYED_LIST_LIMIT) return false;
-    bool fits = true;
-    for (int j = i; j < end; ++j) {
-        const int64_t score = move_stack[j].order_score;
-        fits &= score >= 0 && score < KEYED_SCORE_LIMIT;
-        selection_keys[j] = int32_t((uint32_t(score) << 8 | uint32_t(255 - (j - start))) ^ 0x80000000u);
-    }
-    return fits;
-}
-
-MoveWord select_keyed(int i, int end, int start) {
-    const int32_t top = end - i >= WIDE_SCAN_FROM ? wide_top_key(selection_keys.data(), i, end)
-                                                  : top_key(selection_keys.data(), i, end);
-    const int best = start + 255 - int(uint32_t(top) & 255);
-    const MoveEntry chosen = move_stack[best];
-    move_stack[best] = move_stack[i];
-    move_stack[i] = chosen;
-    // The entry that was at i now stands at best: the key of its score there.
-    selection_keys[best] = int32_t(uint32_t(selection_keys[i]) - uint32_t(best - i));
-    return chosen.move;
-}
-
-// The selection at i of a list from `start`.
-enum class Keys { NOT_YET, KEYED, UNKEYED };
-inline MoveWord select_entry(int i, int end, int start, Keys& keys) {
-    if (keys == Keys::NOT_YET && i == start + KEYED_FROM) keys = key_list(i, end, start) ? Keys::KEYED : Keys::UNKEYED;
-    return keys == Keys::KEYED ? select_keyed(i, end, start) : select_move(i, end);
-}
 
 // The deepest ply at which a node may still generate a list.
 constexpr int LAST_GENERATING_PLY = MAX_PLY - 2;
@@ -480,7 +377,7 @@ static_assert(PREFETCH_AHEAD < PREFETCH_RING);
     // 4. A depth-1 node's first move from its captures alone, when they
     // tell it: most such nodes are refuted by it, and never need the rest.
     // Its child's table slot loads while the node sets up.
-    const MoveWord first = n.unmade_children && !following_pv ? leading_capture(p) : 0;
+    const MoveWord first = n.unmade_children && !following_pv && lead_with_captures ? leading_capture(p) : 0;
     const ChildSlot first_slot = first != 0 ? prefetch_child(first) : ChildSlot{0, nullptr};
     n.legality = making_test();
     if (n.unmade_children) ply_terms[p] = eval::position_terms();
