@@ -1,7 +1,9 @@
 #include "search/driver.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 
 #include "book/book.h"
 #include "core/makemove.h"
@@ -9,6 +11,7 @@
 #include "core/position.h"
 #include "eval/evaluate.h"
 #include "search/search.h"
+#include "search/strength.h"
 #include "util/clock.h"
 
 namespace search {
@@ -46,11 +49,18 @@ struct Line {
     int score;
     int end;  // the line is pv[0 .. end), as pv_length[0] counts it
     MoveWord pv[MAX_PLY];
+    int depth = 0;  // of the iteration that found it (final_lines only)
 };
 Line found_lines[MULTI_PV_LIMIT];
 Line best_lines[MULTI_PV_LIMIT];
 int found_count = 0;
 int best_count = 0;
+// The lines the search ends with, best first: the last finished
+// iteration's, or, when a stop cut an iteration short, the lines it found
+// (ranked) and after them the previous iteration's lines for the other
+// moves, at that depth.
+Line final_lines[MULTI_PV_LIMIT];
+int final_count = 0;
 // The root_allowed list is in force (it names a legal move).
 bool restricted = false;
 
@@ -64,12 +74,13 @@ bool allowed(MoveWord m) { return !restricted || listed(root_allowed, root_allow
 
 // The root filter of a restricted or multi-line search: an allowed move
 // that no line of this iteration starts with yet.
-bool root_move_wanted(MoveWord m) {
-    if (!allowed(m)) return false;
+bool found_first(MoveWord m) {
     for (int i = 0; i < found_count; ++i)
-        if (found_lines[i].pv[0] == m) return false;
-    return true;
+        if (found_lines[i].pv[0] == m) return true;
+    return false;
 }
+
+bool root_move_wanted(MoveWord m) { return allowed(m) && !found_first(m); }
 
 // The legal root moves the search may play.
 int allowed_legal_moves() {
@@ -142,6 +153,66 @@ int settle_for_static_best() {
     return best;
 }
 
+
+// The set of lines a search of several ends with, in final_lines; a search
+// cut short at depth d adds what its unfinished iteration found: its
+// finished lines, or the line of its best root move so far when that is
+// not the previous best. Returns whether the set differs from the last
+// iteration reported.
+bool settle_final_lines(bool stopped, int d) {
+    final_count = 0;
+    auto add = [](const Line& line, int depth) {
+        final_lines[final_count] = line;
+        final_lines[final_count++].depth = depth;
+    };
+    bool fresh = false;
+    if (stopped && found_count > 0) {
+        const int old_count = best_count;
+        Line old[MULTI_PV_LIMIT];
+        for (int i = 0; i < old_count; ++i) old[i] = best_lines[i];
+        rank_found_lines();
+        for (int i = 0; i < best_count; ++i) add(best_lines[i], d);
+        for (int i = 0; i < old_count; ++i)
+            if (!found_first(old[i].pv[0])) add(old[i], d - 1);
+        fresh = true;
+    } else if (stopped && root_best_score != NO_LINE && (best_count == 0 || pv_table[0][0] != best_lines[0].pv[0])) {
+        Line partial;
+        keep_line(partial, root_best_score);
+        add(partial, d);
+        for (int i = 0; i < best_count; ++i)
+            if (best_lines[i].pv[0] != partial.pv[0]) add(best_lines[i], d - 1);
+        fresh = true;
+    } else {
+        for (int i = 0; i < best_count; ++i) add(best_lines[i], d - (stopped ? 1 : 0));
+    }
+    return fresh;
+}
+
+// The report of line k (1 for the best) of final_lines.
+IterationInfo final_line_info(int index, int line_number, int64_t t_prev) {
+    const Line& l = final_lines[index];
+    const int64_t now = util::clock_ms();
+    return {l.depth, l.score, node_count, qnode_count, now - search_start_ms, now - t_prev, l.pv, l.end,
+            max_qdepth, line_number, searched_nodes()};
+}
+
+// A weakened search: the candidate played among the final lines. Returns
+// its index.
+int weaker_choice() {
+    int scores[MULTI_PV_LIMIT];
+    for (int i = 0; i < final_count; ++i) scores[i] = final_lines[i].score;
+    return choose_candidate(scores, final_count, strength_level(), hash_key);
+}
+
+// A weakened search that ends this soon after its start waits, so that its
+// answer does not come as if it had not thought; at most half its budget,
+// and a stop ends the wait.
+void wait_as_if_thinking(int64_t thought_ms) {
+    const int64_t budget = time_budget_ms < time_ceiling_ms ? time_budget_ms : time_ceiling_ms;
+    const int64_t until = search_start_ms + (thought_ms < budget / 2 ? thought_ms : budget / 2);
+    while (util::clock_ms() < until && !stop_requested.load(std::memory_order_relaxed)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
 }  // namespace
 
 uint64_t searched_nodes() { return total_nodes + total_qnodes + node_count + qnode_count; }
@@ -171,16 +242,20 @@ void choose_computer_move(const SearchOutput& output) {
 
     // 3. The root: the moves allowed, and how many lines. A plain search
     // (one line, every move) leaves the root unfiltered.
+    // A weakened search keeps the level's candidates as lines.
+    const bool weak = strength_limited();
+    const WeakPlay weakness = weak_play(strength_level());
     restricted = false;
     int lines = 1;
-    if (root_allowed_count > 0 || multi_pv > 1) {
+    if (root_allowed_count > 0 || multi_pv > 1 || weak) {
         restricted = root_allowed_count > 0;
         int legal = allowed_legal_moves();
         if (legal == 0 && restricted) {
             restricted = false;
             legal = allowed_legal_moves();
         }
-        lines = multi_pv < legal ? multi_pv : legal;
+        const int wanted = weak && weakness.lines > multi_pv ? weakness.lines : multi_pv;
+        lines = wanted < legal ? wanted : legal;
         if (lines > MULTI_PV_LIMIT) lines = MULTI_PV_LIMIT;
         if (lines < 1) lines = 1;
     }
@@ -208,6 +283,7 @@ void choose_computer_move(const SearchOutput& output) {
     const int root_ply = search_ply;
     int deepest = depth_limit < MAX_SEARCH_DEPTH ? depth_limit : MAX_SEARCH_DEPTH;
     if (deepest > depth_ceiling) deepest = depth_ceiling;
+    if (weak && deepest > weakness.depth_cap) deepest = weakness.depth_cap;
     int finished = 0;
     bool stopped = false;
     int d = 1;
@@ -232,7 +308,7 @@ void choose_computer_move(const SearchOutput& output) {
                                       pv_table[0], pv_length[0], max_qdepth, 1, so_far});
             } else {
                 rank_found_lines();
-                for (int k = 0; k < best_count && output.iteration; ++k)
+                for (int k = 0; k < best_count && k < multi_pv && output.iteration; ++k)
                     output.iteration({d, best_lines[k].score, node_count, qnode_count, now - search_start_ms,
                                       now - t_prev, best_lines[k].pv, best_lines[k].end, max_qdepth, k + 1,
                                       so_far});
@@ -253,13 +329,19 @@ void choose_computer_move(const SearchOutput& output) {
         while (search_ply > root_ply) retract_move();
         search_ply = 0;
         stopped = true;
-        // The unfinished iteration's best line so far: with several lines,
-        // its first line once that is complete (the best of every move);
-        // otherwise the line of the best root move searched so far.
+        // The unfinished iteration's best line so far: the line of the best
+        // root move searched so far. With several lines, when the iteration
+        // found something new, the whole set is shown again as one, best
+        // first (see settle_final_lines), so that no line of the earlier
+        // depth is left standing beside the new first line; otherwise the
+        // set last shown stands.
         int score = NO_LINE;
-        if (found_count > 0) {
-            put_line_back(found_lines[0]);
-            score = found_lines[0].score;
+        if (lines > 1 && settle_final_lines(true, d)) {
+            put_line_back(final_lines[0]);
+            for (int k = 0; k < final_count && k < multi_pv && output.unfinished; ++k)
+                output.unfinished(final_line_info(k, k + 1, t_prev));
+        } else if (lines > 1 && best_count > 0) {
+            put_line_back(best_lines[0]);
         } else if (root_best_score != NO_LINE) {
             score = root_best_score;
         } else if (pv_table[0][0] == 0) {
@@ -274,6 +356,17 @@ void choose_computer_move(const SearchOutput& output) {
                                pv_length[0], max_qdepth, 1, searched_nodes()});
         }
     }
+    // A weakened search plays one of its candidates, and its line is the
+    // last one shown.
+    if (weak && lines > 1) {
+        if (!stopped) settle_final_lines(false, finished);
+        const int chosen = final_count > 0 ? weaker_choice() : 0;
+        if (chosen > 0) {
+            put_line_back(final_lines[chosen]);
+            if (output.unfinished) output.unfinished(final_line_info(chosen, 1, t_prev));
+        }
+    }
+    if (weak) wait_as_if_thinking(weakness.thought_ms);
     root_filter = nullptr;
 
     // 6. Statistics
