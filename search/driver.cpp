@@ -12,6 +12,7 @@
 #include "eval/evaluate.h"
 #include "search/search.h"
 #include "search/strength.h"
+#include "search/tt.h"
 #include "util/clock.h"
 
 namespace search {
@@ -278,6 +279,12 @@ void choose_computer_move(const SearchOutput& output) {
     }
 
     if (output.search_begin) output.search_begin();
+    // A weakened search goes without the table: its entries hold the
+    // fail-hard bounds of one line's window as exact scores, so a move that
+    // one line refuted would come back in the next line with the first
+    // line's score, and the candidates' scores must be their own.
+    TableEntry* const table = tt_entries;
+    if (weak) tt_entries = nullptr;
 
     // 5. Iterative deepening
     const int root_ply = search_ply;
@@ -366,7 +373,10 @@ void choose_computer_move(const SearchOutput& output) {
             if (output.unfinished) output.unfinished(final_line_info(chosen, 1, t_prev));
         }
     }
-    if (weak) wait_as_if_thinking(weakness.thought_ms);
+    if (weak) {
+        tt_entries = table;
+        wait_as_if_thinking(weakness.thought_ms);
+    }
     root_filter = nullptr;
 
     // 6. Statistics
