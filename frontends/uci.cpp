@@ -165,7 +165,7 @@ void print_progress() {
 }
 
 constexpr search::SearchOutput UCI_OUTPUT{
-    nullptr, nullptr, print_line, nullptr, print_unfinished_line, print_book_move};
+    nullptr, nullptr, print_line, nullptr, print_unfinished_line, print_book_move, print_line};
 
 // The move, and the second move of the line shown for it when it has one.
 void print_best_move() {
@@ -238,8 +238,8 @@ void print_identity() {
     send("option name MultiPV type spin default 1 min 1 max %d", search::MULTI_PV_LIMIT);
     // The strength as the settings file left it (full strength without one).
     send("option name UCI_LimitStrength type check default %s", search::limit_strength ? "true" : "false");
-    send("option name UCI_Elo type spin default %d min %d max %d", search::strength_rating,
-         search::STRENGTH_RATING_MIN, search::STRENGTH_RATING_MAX);
+    send("option name UCI_Elo type spin default %d min %d max %d", search::strength_rating, search::STRENGTH_RATING_MIN,
+         search::STRENGTH_RATING_MAX);
     send("option name Skill Level type spin default %d min %d max %d", search::skill_level, search::SKILL_LEVEL_MIN,
          search::SKILL_LEVEL_MAX);
     send("uciok");

@@ -154,7 +154,6 @@ int settle_for_static_best() {
     return best;
 }
 
-
 // The set of lines a search of several ends with, in final_lines; a search
 // cut short at depth d adds what its unfinished iteration found: its
 // finished lines, or the line of its best root move so far when that is
@@ -189,12 +188,24 @@ bool settle_final_lines(bool stopped, int d) {
     return fresh;
 }
 
-// The report of line k (1 for the best) of final_lines.
-IterationInfo final_line_info(int index, int line_number, int64_t t_prev) {
+// The report of final_lines[index] as line line_number, with the node
+// counts of the iteration it stands for: the unfinished one's so far, or,
+// after the last finished iteration, that one's.
+IterationInfo final_line_info(int index, int line_number, int64_t t_prev, int finished) {
     const Line& l = final_lines[index];
     const int64_t now = util::clock_ms();
-    return {l.depth, l.score, node_count, qnode_count, now - search_start_ms, now - t_prev, l.pv, l.end,
-            max_qdepth, line_number, searched_nodes()};
+    const bool counting = node_count + qnode_count > 0 || finished == 0;
+    return {l.depth,
+            l.score,
+            counting ? node_count : iteration_nodes[finished - 1],
+            counting ? qnode_count : iteration_qnodes[finished - 1],
+            now - search_start_ms,
+            now - t_prev,
+            l.pv,
+            l.end,
+            max_qdepth,
+            line_number,
+            searched_nodes()};
 }
 
 // A weakened search: the candidate played among the final lines. Returns
@@ -211,7 +222,8 @@ int weaker_choice() {
 void wait_as_if_thinking(int64_t thought_ms) {
     const int64_t budget = time_budget_ms < time_ceiling_ms ? time_budget_ms : time_ceiling_ms;
     const int64_t until = search_start_ms + (thought_ms < budget / 2 ? thought_ms : budget / 2);
-    while (util::clock_ms() < until && !stop_requested.load(std::memory_order_relaxed)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (util::clock_ms() < until && !stop_requested.load(std::memory_order_relaxed))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 }  // namespace
@@ -346,7 +358,7 @@ void choose_computer_move(const SearchOutput& output) {
         if (lines > 1 && settle_final_lines(true, d)) {
             put_line_back(final_lines[0]);
             for (int k = 0; k < final_count && k < multi_pv && output.unfinished; ++k)
-                output.unfinished(final_line_info(k, k + 1, t_prev));
+                output.unfinished(final_line_info(k, k + 1, t_prev, finished));
         } else if (lines > 1 && best_count > 0) {
             put_line_back(best_lines[0]);
         } else if (root_best_score != NO_LINE) {
@@ -370,7 +382,7 @@ void choose_computer_move(const SearchOutput& output) {
         const int chosen = final_count > 0 ? weaker_choice() : 0;
         if (chosen > 0) {
             put_line_back(final_lines[chosen]);
-            if (output.unfinished) output.unfinished(final_line_info(chosen, 1, t_prev));
+            if (output.played) output.played(final_line_info(chosen, 1, t_prev, finished));
         }
     }
     if (weak) {

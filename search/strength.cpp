@@ -7,6 +7,7 @@ namespace search {
 bool limit_strength = false;
 int strength_rating = STRENGTH_RATING_MAX;
 int skill_level = SKILL_LEVEL_MAX;
+int64_t thought_floor_ms = 250;
 
 namespace {
 
@@ -54,7 +55,7 @@ WeakPlay weak_play(int level) {
     w.lines = level < FULL_LEVEL / 2 ? 5 : 4;
     w.push_cp = 20 + (FULL_LEVEL - level) * 230 / FULL_LEVEL;
     w.margin_cp = level < LOW_LEVELS ? 600 - level : between(level, LOW_LEVELS, 200, FULL_LEVEL, 50);
-    w.thought_ms = 250;
+    w.thought_ms = thought_floor_ms;
     return w;
 }
 

@@ -69,9 +69,14 @@ struct WeakPlay {
     int lines;           // root lines searched, the candidates
     int push_cp;         // the random push of a candidate, 0 .. push_cp
     int margin_cp;       // a candidate this far below the best is never played
-    int64_t thought_ms;  // a search that ends sooner waits (at most half its budget)
+    int64_t thought_ms;  // a search that ends sooner waits (thought_floor_ms)
 };
 WeakPlay weak_play(int level);
+
+// The shortest time a weakened search takes (it waits after an early end,
+// for at most half its budget): an answer that comes at once would look
+// careless. Tests lower it.
+extern int64_t thought_floor_ms;
 
 // A new game's seed: from the clock, unless a seed is held.
 void new_strength_game();
