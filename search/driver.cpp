@@ -154,6 +154,137 @@ int settle_for_static_best() {
     return best;
 }
 
+}  // namespace
+
+uint64_t searched_nodes() { return total_nodes + total_qnodes + node_count + qnode_count; }
+
+namespace {
+
+// The start of the interval that the next report's iteration_ms counts:
+// the search's start, then the book probe, then each finished iteration.
+int64_t interval_start_ms = 0;
+
+// 1. Clear: the counts, lines and history of the search before.
+void clear_search_state() {
+    std::memset(iteration_nodes, 0, sizeof iteration_nodes);
+    std::memset(iteration_qnodes, 0, sizeof iteration_qnodes);
+    std::memset(pv_table, 0, sizeof pv_table);
+    pv_length.fill(0);
+    std::memset(history_scores, 0, sizeof history_scores);
+    search_ply = 0;
+    node_count = qnode_count = 0;
+    total_nodes = total_qnodes = 0;
+    max_qdepth = 0;
+    iteration_depth = 0;
+    search_stopped = false;
+    begin_polling();
+    last_search_nodes = 0;
+    last_search_score = 0;
+    found_count = best_count = 0;
+}
+
+// 2. Clock: the search's start and its deadline.
+void start_clock() {
+    search_start_ms = util::clock_ms();
+    search_deadline_ms = search_start_ms + (time_budget_ms < time_ceiling_ms ? time_budget_ms : time_ceiling_ms);
+    interval_start_ms = search_start_ms;
+}
+
+// 3. The root: the moves allowed, and how many lines (returned). A plain
+// search (one line, every move) leaves the root unfiltered; a weakened one
+// keeps its level's candidates as lines.
+int set_up_root(const WeakPlay* weak) {
+    restricted = false;
+    int lines = 1;
+    if (root_allowed_count > 0 || multi_pv > 1 || weak) {
+        restricted = root_allowed_count > 0;
+        int legal = allowed_legal_moves();
+        if (legal == 0 && restricted) {
+            restricted = false;
+            legal = allowed_legal_moves();
+        }
+        const int wanted = weak && weak->lines > multi_pv ? weak->lines : multi_pv;
+        lines = wanted < legal ? wanted : legal;
+        if (lines > MULTI_PV_LIMIT) lines = MULTI_PV_LIMIT;
+        if (lines < 1) lines = 1;
+    }
+    root_filter = restricted || lines > 1 ? root_move_wanted : nullptr;
+    return lines;
+}
+
+// 4. Book: true when its move is the one left.
+bool play_from_book(const SearchOutput& output) {
+    if (!use_book || game_ply > BOOK_PLY_LIMIT) return false;
+    const MoveWord m = book::book_pick_move();
+    const int64_t now = util::clock_ms();
+    if (output.book_probe) output.book_probe(now - search_start_ms);
+    interval_start_ms = now;
+    // A damaged book can name anything: only a generated, legal move counts.
+    if (!is_playable_move(m) || !allowed(m)) return false;
+    pv_table[0][0] = m;
+    pv_length[0] = 0;
+    root_filter = nullptr;
+    if (output.book_move) output.book_move(m, now - search_start_ms);
+    return true;
+}
+
+// The deepest iteration that the settings, the ceilings and a weakened
+// search's level allow.
+int deepest_iteration(const WeakPlay* weak) {
+    int deepest = depth_limit < MAX_SEARCH_DEPTH ? depth_limit : MAX_SEARCH_DEPTH;
+    if (deepest > depth_ceiling) deepest = depth_ceiling;
+    if (weak && deepest > weak->depth_cap) deepest = weak->depth_cap;
+    return deepest;
+}
+
+// The root searched to depth d once for each line; the score of the last.
+int search_iteration(int d, int lines) {
+    iteration_depth = d;
+    found_count = 0;
+    int score = 0;
+    for (int k = 0; k < lines; ++k) {
+        if (lines > 1) seed_next_line();
+        following_pv = true;
+        root_move_number = 0;
+        root_best_score = NO_LINE;
+        score = alpha_beta(d, -SEARCH_WINDOW, SEARCH_WINDOW);
+        if (lines > 1) keep_line(found_lines[found_count++], score);
+    }
+    return score;
+}
+
+// The line of an iteration of depth d as the front end hears it.
+IterationInfo iteration_info(int d, int score, const MoveWord* pv, int length, int line, int64_t now) {
+    return {d,           score, node_count, qnode_count, now - search_start_ms, now - interval_start_ms, pv, length,
+            max_qdepth, line,  searched_nodes()};
+}
+
+// A finished iteration's lines reported, best first; with several lines the
+// best goes back to pv_table[0] and its score is returned, otherwise score.
+int report_iteration(const SearchOutput& output, int d, int score, int lines, int64_t now) {
+    if (lines == 1) {
+        if (output.iteration) output.iteration(iteration_info(d, score, pv_table[0], pv_length[0], 1, now));
+        return score;
+    }
+    rank_found_lines();
+    for (int k = 0; k < best_count && k < multi_pv && output.iteration; ++k)
+        output.iteration(iteration_info(d, best_lines[k].score, best_lines[k].pv, best_lines[k].end, k + 1, now));
+    put_line_back(best_lines[0]);
+    return best_lines[0].score;
+}
+
+// The counts of the finished iteration d moved to the totals.
+void close_iteration(int d, int score, int64_t now) {
+    iteration_nodes[d - 1] = node_count;
+    iteration_qnodes[d - 1] = qnode_count;
+    total_nodes += node_count;
+    total_qnodes += qnode_count;
+    node_count = qnode_count = 0;
+    interval_start_ms = now;
+    last_search_nodes = total_nodes + total_qnodes;
+    last_search_score = score;
+}
+
 // The set of lines a search of several ends with, in final_lines; a search
 // cut short at depth d adds what its unfinished iteration found: its
 // finished lines, or the line of its best root move so far when that is
@@ -168,7 +299,7 @@ bool settle_final_lines(bool stopped, int d) {
     bool fresh = false;
     if (stopped && found_count > 0) {
         const int old_count = best_count;
-        Line old[MULTI_PV_LIMIT];
+        static Line old[MULTI_PV_LIMIT];
         for (int i = 0; i < old_count; ++i) old[i] = best_lines[i];
         rank_found_lines();
         for (int i = 0; i < best_count; ++i) add(best_lines[i], d);
@@ -191,29 +322,56 @@ bool settle_final_lines(bool stopped, int d) {
 // The report of final_lines[index] as line line_number, with the node
 // counts of the iteration it stands for: the unfinished one's so far, or,
 // after the last finished iteration, that one's.
-IterationInfo final_line_info(int index, int line_number, int64_t t_prev, int finished) {
+IterationInfo final_line_info(int index, int line_number, int finished) {
     const Line& l = final_lines[index];
-    const int64_t now = util::clock_ms();
-    const bool counting = node_count + qnode_count > 0 || finished == 0;
-    return {l.depth,
-            l.score,
-            counting ? node_count : iteration_nodes[finished - 1],
-            counting ? qnode_count : iteration_qnodes[finished - 1],
-            now - search_start_ms,
-            now - t_prev,
-            l.pv,
-            l.end,
-            max_qdepth,
-            line_number,
-            searched_nodes()};
+    IterationInfo it = iteration_info(l.depth, l.score, l.pv, l.end, line_number, util::clock_ms());
+    if (node_count + qnode_count == 0 && finished > 0) {
+        it.nodes = iteration_nodes[finished - 1];
+        it.qnodes = iteration_qnodes[finished - 1];
+    }
+    return it;
 }
 
-// A weakened search: the candidate played among the final lines. Returns
-// its index.
-int weaker_choice() {
+// After the deadline or a stop cut the iteration of depth d short, with the
+// position back at the root: the unfinished iteration's best line so far,
+// reported when it has one: the line of the best root move searched so
+// far. With several lines, when the iteration found something new, the
+// whole set is reported again as one, best first (see settle_final_lines),
+// so that no line of the earlier depth is left standing beside the new
+// first line; otherwise the set last reported stands.
+void settle_unfinished(const SearchOutput& output, int d, int lines, int finished) {
+    int score = NO_LINE;
+    if (lines > 1 && settle_final_lines(true, d)) {
+        put_line_back(final_lines[0]);
+        for (int k = 0; k < final_count && k < multi_pv && output.unfinished; ++k)
+            output.unfinished(final_line_info(k, k + 1, finished));
+        return;
+    }
+    if (lines > 1 && best_count > 0) {
+        put_line_back(best_lines[0]);
+    } else if (root_best_score != NO_LINE) {
+        score = root_best_score;
+    } else if (pv_table[0][0] == 0) {
+        // Not even the first root move of the first iteration: the move
+        // is the static choice, a line of one ply.
+        score = settle_for_static_best();
+        d = 1;
+    }
+    if (score != NO_LINE && pv_table[0][0] != 0 && output.unfinished)
+        output.unfinished(iteration_info(d, score, pv_table[0], pv_length[0], 1, util::clock_ms()));
+}
+
+// A weakened search plays one of its candidates among the final lines, and
+// its line is the last one reported.
+void play_weaker_line(const SearchOutput& output, bool stopped, int finished) {
+    if (!stopped) settle_final_lines(false, finished);
+    if (final_count == 0) return;
     int scores[MULTI_PV_LIMIT];
     for (int i = 0; i < final_count; ++i) scores[i] = final_lines[i].score;
-    return choose_candidate(scores, final_count, strength_level(), hash_key);
+    const int chosen = choose_candidate(scores, final_count, strength_level(), hash_key);
+    if (chosen == 0) return;
+    put_line_back(final_lines[chosen]);
+    if (output.played) output.played(final_line_info(chosen, 1, finished));
 }
 
 // A weakened search that ends this soon after its start waits, so that its
@@ -228,68 +386,13 @@ void wait_as_if_thinking(int64_t thought_ms) {
 
 }  // namespace
 
-uint64_t searched_nodes() { return total_nodes + total_qnodes + node_count + qnode_count; }
-
 void choose_computer_move(const SearchOutput& output) {
-    // 1. Clear
-    std::memset(iteration_nodes, 0, sizeof iteration_nodes);
-    std::memset(iteration_qnodes, 0, sizeof iteration_qnodes);
-    std::memset(pv_table, 0, sizeof pv_table);
-    pv_length.fill(0);
-    std::memset(history_scores, 0, sizeof history_scores);
-    search_ply = 0;
-    node_count = qnode_count = 0;
-    total_nodes = total_qnodes = 0;
-    max_qdepth = 0;
-    iteration_depth = 0;
-    search_stopped = false;
-    begin_polling();
-    last_search_nodes = 0;
-    last_search_score = 0;
-    found_count = best_count = 0;
-
-    // 2. Clock
-    search_start_ms = util::clock_ms();
-    search_deadline_ms = search_start_ms + (time_budget_ms < time_ceiling_ms ? time_budget_ms : time_ceiling_ms);
-    int64_t t_prev = search_start_ms;
-
-    // 3. The root: the moves allowed, and how many lines. A plain search
-    // (one line, every move) leaves the root unfiltered.
-    // A weakened search keeps the level's candidates as lines.
-    const bool weak = strength_limited();
+    clear_search_state();
+    start_clock();
     const WeakPlay weakness = weak_play(strength_level());
-    restricted = false;
-    int lines = 1;
-    if (root_allowed_count > 0 || multi_pv > 1 || weak) {
-        restricted = root_allowed_count > 0;
-        int legal = allowed_legal_moves();
-        if (legal == 0 && restricted) {
-            restricted = false;
-            legal = allowed_legal_moves();
-        }
-        const int wanted = weak && weakness.lines > multi_pv ? weakness.lines : multi_pv;
-        lines = wanted < legal ? wanted : legal;
-        if (lines > MULTI_PV_LIMIT) lines = MULTI_PV_LIMIT;
-        if (lines < 1) lines = 1;
-    }
-    root_filter = restricted || lines > 1 ? root_move_wanted : nullptr;
-
-    // 4. Book
-    if (use_book && game_ply <= BOOK_PLY_LIMIT) {
-        const MoveWord m = book::book_pick_move();
-        const int64_t now = util::clock_ms();
-        if (output.book_probe) output.book_probe(now - search_start_ms);
-        t_prev = now;
-        // A damaged book can name anything: only a generated, legal move counts.
-        if (is_playable_move(m) && allowed(m)) {
-            pv_table[0][0] = m;
-            pv_length[0] = 0;
-            root_filter = nullptr;
-            if (output.book_move) output.book_move(m, now - search_start_ms);
-            return;
-        }
-    }
-
+    const WeakPlay* const weak = strength_limited() ? &weakness : nullptr;
+    const int lines = set_up_root(weak);
+    if (play_from_book(output)) return;
     if (output.search_begin) output.search_begin();
     // A weakened search goes without the table: its entries hold the
     // fail-hard bounds of one line's window as exact scores, so a move that
@@ -298,94 +401,27 @@ void choose_computer_move(const SearchOutput& output) {
     TableEntry* const table = tt_entries;
     if (weak) tt_entries = nullptr;
 
-    // 5. Iterative deepening
+    // 5. Iterative deepening, up to the deadline or a stop
     const int root_ply = search_ply;
-    int deepest = depth_limit < MAX_SEARCH_DEPTH ? depth_limit : MAX_SEARCH_DEPTH;
-    if (deepest > depth_ceiling) deepest = depth_ceiling;
-    if (weak && deepest > weakness.depth_cap) deepest = weakness.depth_cap;
+    const int deepest = deepest_iteration(weak);
     int finished = 0;
     bool stopped = false;
     int d = 1;
     try {
         for (; d <= deepest; ++d) {
-            iteration_depth = d;
-            found_count = 0;
-            int score = 0;
-            for (int k = 0; k < lines; ++k) {
-                if (lines > 1) seed_next_line();
-                following_pv = true;
-                root_move_number = 0;
-                root_best_score = NO_LINE;
-                score = alpha_beta(d, -SEARCH_WINDOW, SEARCH_WINDOW);
-                if (lines > 1) keep_line(found_lines[found_count++], score);
-            }
+            const int score = search_iteration(d, lines);
             const int64_t now = util::clock_ms();
-            const uint64_t so_far = searched_nodes();
-            if (lines == 1) {
-                if (output.iteration)
-                    output.iteration({d, score, node_count, qnode_count, now - search_start_ms, now - t_prev,
-                                      pv_table[0], pv_length[0], max_qdepth, 1, so_far});
-            } else {
-                rank_found_lines();
-                for (int k = 0; k < best_count && k < multi_pv && output.iteration; ++k)
-                    output.iteration({d, best_lines[k].score, node_count, qnode_count, now - search_start_ms,
-                                      now - t_prev, best_lines[k].pv, best_lines[k].end, max_qdepth, k + 1,
-                                      so_far});
-                put_line_back(best_lines[0]);
-                score = best_lines[0].score;
-            }
-            iteration_nodes[d - 1] = node_count;
-            iteration_qnodes[d - 1] = qnode_count;
-            total_nodes += node_count;
-            total_qnodes += qnode_count;
-            node_count = qnode_count = 0;
+            close_iteration(d, report_iteration(output, d, score, lines, now), now);
             finished = d;
-            t_prev = now;
-            last_search_nodes = total_nodes + total_qnodes;
-            last_search_score = score;
         }
     } catch (const SearchAbort&) {
         while (search_ply > root_ply) retract_move();
         search_ply = 0;
         stopped = true;
-        // The unfinished iteration's best line so far: the line of the best
-        // root move searched so far. With several lines, when the iteration
-        // found something new, the whole set is shown again as one, best
-        // first (see settle_final_lines), so that no line of the earlier
-        // depth is left standing beside the new first line; otherwise the
-        // set last shown stands.
-        int score = NO_LINE;
-        if (lines > 1 && settle_final_lines(true, d)) {
-            put_line_back(final_lines[0]);
-            for (int k = 0; k < final_count && k < multi_pv && output.unfinished; ++k)
-                output.unfinished(final_line_info(k, k + 1, t_prev, finished));
-        } else if (lines > 1 && best_count > 0) {
-            put_line_back(best_lines[0]);
-        } else if (root_best_score != NO_LINE) {
-            score = root_best_score;
-        } else if (pv_table[0][0] == 0) {
-            // Not even the first root move of the first iteration: the move
-            // is the static choice, a line of one ply.
-            score = settle_for_static_best();
-            d = 1;
-        }
-        if (score != NO_LINE && pv_table[0][0] != 0 && output.unfinished) {
-            const int64_t now = util::clock_ms();
-            output.unfinished({d, score, node_count, qnode_count, now - search_start_ms, now - t_prev, pv_table[0],
-                               pv_length[0], max_qdepth, 1, searched_nodes()});
-        }
-    }
-    // A weakened search plays one of its candidates, and its line is the
-    // last one shown.
-    if (weak && lines > 1) {
-        if (!stopped) settle_final_lines(false, finished);
-        const int chosen = final_count > 0 ? weaker_choice() : 0;
-        if (chosen > 0) {
-            put_line_back(final_lines[chosen]);
-            if (output.played) output.played(final_line_info(chosen, 1, t_prev, finished));
-        }
+        settle_unfinished(output, d, lines, finished);
     }
     if (weak) {
+        if (lines > 1) play_weaker_line(output, stopped, finished);
         tt_entries = table;
         wait_as_if_thinking(weakness.thought_ms);
     }
