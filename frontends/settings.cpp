@@ -1,9 +1,5 @@
 #include "frontends/settings.h"
 
-#include <limits.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -11,7 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "search/strength.h"
 #include "search/tt.h"
+#include "util/platform.h"
 #include "util/text.h"
 
 namespace frontends {
@@ -21,7 +19,8 @@ std::string settings_folder;
 
 namespace {
 
-constexpr std::string_view KEYS[2] = {"TRANSPOSITION_TABLE_MEMORY_MB", "OPENING_BOOK_FILENAME"};
+constexpr int KEY_COUNT = 3;
+constexpr std::string_view KEYS[KEY_COUNT] = {"TRANSPOSITION_TABLE_MEMORY_MB", "OPENING_BOOK_FILENAME", "STRENGTH"};
 
 // One blank-delimited word, as "%s" reads it; false at end of file.
 bool read_word(std::FILE* f, std::string& word) {
@@ -52,6 +51,23 @@ bool to_megabytes(std::string_view value, int& out) {
 
 }  // namespace
 
+bool set_strength(std::string_view value) {
+    long long n = 0;
+    util::TextCursor in{value};
+    if (!in.number(n) || in.pos != value.size()) return false;
+    if (n >= search::SKILL_LEVEL_MIN && n <= search::SKILL_LEVEL_MAX) {
+        search::limit_strength = false;
+        search::skill_level = int(n);
+        return true;
+    }
+    if (n >= search::STRENGTH_RATING_MIN && n <= search::STRENGTH_RATING_MAX) {
+        search::limit_strength = true;
+        search::strength_rating = int(n);
+        return true;
+    }
+    return false;
+}
+
 bool apply_setting(std::string_view key, std::string_view value, bool use_default) {
     if (key == KEYS[0]) {
         if (use_default) {
@@ -70,6 +86,13 @@ bool apply_setting(std::string_view key, std::string_view value, bool use_defaul
         book_file_name[value.size()] = '\0';
         return true;
     }
+    if (key == KEYS[2]) {
+        if (!use_default) return set_strength(value);
+        search::limit_strength = false;
+        search::skill_level = search::SKILL_LEVEL_MAX;
+        search::strength_rating = search::STRENGTH_RATING_MAX;
+        return true;
+    }
     return true;
 }
 
@@ -78,7 +101,7 @@ namespace {
 // Reads the open settings file `f` (nullptr: there is none), printing the
 // start-up line with `shown_name`.
 void read_settings(std::FILE* f, const char* shown_name) {
-    bool found[2] = {false, false};
+    bool found[KEY_COUNT] = {};
     if (f == nullptr) {
         std::printf("No %s file found - setting INI keys to default values.\n", shown_name);
     } else {
@@ -89,35 +112,25 @@ void read_settings(std::FILE* f, const char* shown_name) {
             if (c != '#') continue;
             // A "#" without both words after it is an incomplete setting: ignored.
             if (!read_word(f, key) || !read_word(f, value)) break;
-            for (int k = 0; k < 2; ++k) {
+            for (int k = 0; k < KEY_COUNT; ++k) {
                 if (key == KEYS[k] && apply_setting(key, value, false)) found[k] = true;
             }
         }
         std::fclose(f);
     }
-    for (int k = 0; k < 2; ++k)
+    for (int k = 0; k < KEY_COUNT; ++k)
         if (!found[k]) apply_setting(KEYS[k], "", true);
-}
-
-std::string user_folder() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && config[0] == '/') return std::string(config) + "/sorrelgrange";
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0') return std::string(home) + "/.config/sorrelgrange";
-    return "";
 }
 
 // The installation's data folder, from the path of the running executable
 // (links resolved, so a link on the PATH leads to the real installation).
 std::string installation_folder() {
     if (const char* chosen = std::getenv(DATA_DIR_VARIABLE)) return chosen;
-    char exe[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return "";
+    const std::string path = util::executable_path();
+    if (path.empty()) return "";
     // The executable's folder and, above it, its parent.
-    const std::string path(exe, size_t(n));
-    const std::string dir = path.substr(0, path.rfind('/'));
-    const size_t up = dir.rfind('/');
+    const std::string dir = path.substr(0, util::last_path_separator(path));
+    const size_t up = util::last_path_separator(dir);
     const std::string parent = up == std::string::npos ? "" : dir.substr(0, up);
     const std::string base = dir.substr(up + 1);
     if (base == "bin") return parent + "/share/sorrelgrange";
@@ -127,13 +140,8 @@ std::string installation_folder() {
 
 // The folders after the working one, in the order they are asked.
 void later_places(std::string (&places)[2]) {
-    places[0] = user_folder();
+    places[0] = util::user_settings_folder();
     places[1] = installation_folder();
-}
-
-bool is_regular_file(const std::string& path) {
-    struct stat s;
-    return ::stat(path.c_str(), &s) == 0 && S_ISREG(s.st_mode);
 }
 
 }  // namespace
@@ -150,20 +158,21 @@ void load_found_settings() {
         if (f != nullptr || place.empty()) continue;
         // (a folder or a FIFO of that name there is no settings file)
         const std::string path = place + "/" + SETTINGS_FILE_NAME;
-        if (is_regular_file(path)) f = std::fopen(path.c_str(), "r");
+        if (util::is_regular_file(path.c_str())) f = std::fopen(path.c_str(), "r");
         if (f != nullptr) settings_folder = place;
     }
     read_settings(f, SETTINGS_FILE_NAME);
 }
 
 std::string find_book(const char* name) {
-    if (name[0] == '\0' || std::strchr(name, '/') != nullptr) return name;
-    if (!settings_folder.empty() && is_regular_file(settings_folder + "/" + name)) return settings_folder + "/" + name;
-    if (is_regular_file(name)) return name;
+    if (name[0] == '\0' || util::names_a_folder(name)) return name;
+    if (!settings_folder.empty() && util::is_regular_file((settings_folder + "/" + name).c_str()))
+        return settings_folder + "/" + name;
+    if (util::is_regular_file(name)) return name;
     std::string places[2];
     later_places(places);
     for (const std::string& place : places) {
-        if (!place.empty() && is_regular_file(place + "/" + name)) return place + "/" + name;
+        if (!place.empty() && util::is_regular_file((place + "/" + name).c_str())) return place + "/" + name;
     }
     return name;
 }
