@@ -15,7 +15,7 @@ if [[ "${1:-}" == "--cross" ]]; then
   packages+=("${cross_packages[@]}")
 fi
 if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(libgtest-dev xboard xvfb xauth fairymax polyglot clang libclang-rt-14-dev)
+  packages+=(libgtest-dev xboard xvfb xauth fairymax polyglot pychess clang libclang-rt-14-dev)
   packages+=("${cross_packages[@]}")
 fi
 
