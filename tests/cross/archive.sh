@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The release archive of a cross build, as cpack makes it: the Windows .zip
-# or the ARM64 .tar.gz unpacks into one folder holding the three programs,
+# or the ARM64 .tar.gz unpacks into one folder holding the engine and its
+# tools,
 # data/ with the settings file and the default book, and the README (with
 # the GUI note for Windows); the programs need nothing beside them (static:
 # on Windows only system DLLs, on ARM64 no shared library at all); and the
@@ -19,10 +20,10 @@ fail() { echo "FAIL: $*"; failed=1; }
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 if [ -f "$build/sorrelgrange.exe" ]; then
     name=sorrelgrange-$version-windows-x86_64 suffix=.exe archive=zip
-    files="GUI-SETUP.txt README.txt data/iccf10k.srg data/sorrelgrange_5_00.ini sorrelgrange-bench.exe sorrelgrange-perft.exe sorrelgrange.exe"
+    files="GUI-SETUP.txt README.txt data/iccf10k.srg data/sorrelgrange_5_00.ini sorrelgrange-bench.exe sorrelgrange-book.exe sorrelgrange-perft.exe sorrelgrange.exe"
 else
     name=sorrelgrange-$version-linux-aarch64 suffix="" archive=tar.gz
-    files="README.md data/iccf10k.srg data/sorrelgrange_5_00.ini sorrelgrange-bench sorrelgrange-perft sorrelgrange.6 sorrelgrange"
+    files="README.md data/iccf10k.srg data/sorrelgrange_5_00.ini sorrelgrange-bench sorrelgrange-book sorrelgrange-perft sorrelgrange.6 sorrelgrange"
 fi
 
 (cd "$build" && cpack -G "$([ "$archive" = zip ] && echo ZIP || echo TGZ)" -B "$work/out") >"$work/cpack.log" 2>&1 \
@@ -42,7 +43,7 @@ top="$work/unpacked/$name"
 cmp -s "$top/data/iccf10k.srg" "$build/data/iccf10k.srg" || fail "the archive's book is not the build's"
 cmp -s "$top/data/sorrelgrange_5_00.ini" "$(dirname "$0")/../../data/sorrelgrange_5_00.ini" || fail "the settings file differs"
 
-for program in sorrelgrange sorrelgrange-perft sorrelgrange-bench; do
+for program in sorrelgrange sorrelgrange-perft sorrelgrange-bench sorrelgrange-book; do
     binary="$top/$program$suffix"
     if [ "$archive" = zip ]; then
         dlls=$(x86_64-w64-mingw32-objdump -p "$binary" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')

@@ -5,7 +5,8 @@
 # spelling) with the texts of the Linux build, books byte-identical to
 # those the same input gives with forward slashes, the settings folder
 # %APPDATA%\sorrelgrange, the installation's data folder found from the
-# executable's own path, and CRLF input through a pipe as GUIs send it.
+# executable's own path, CRLF input through a pipe as GUIs send it, and a
+# polyglot book read in place.
 #
 # usage: windows_files.sh BUILD_DIR/emulated   (the launchers of a Windows build)
 set -u
@@ -120,6 +121,28 @@ out=$(printf 'uci\r\nisready\r\nposition startpos moves e2e4\r\ngo depth 3\r\n' 
 out=$(printf 'uci\r\nisready\r\nposition startpos moves e2e4\r\ngo depth 3\r\n' | (cd "$work/empty" && "$run" "$exe"))
 grep -qx 'readyok' <<<"$out" || fail "CRLF UCI: no readyok"
 grep -q '^bestmove [a-h][1-8][a-h][1-8]' <<<"$out" || fail "CRLF UCI: no bestmove"
+
+# ---- 8. A polyglot book, read in place (reads at offsets) -----------------
+polyglot=$(command -v polyglot || echo /usr/games/polyglot)
+if [ -x "$polyglot" ]; then
+    (cd "$work/here" && "$polyglot" make-book -pgn sub/games.pgn -bin eco.bin -max-ply 8 >/dev/null 2>&1)
+    # The initial position's entries, found by a plain scan of the file.
+    expected=$(python3 - "$work/here/eco.bin" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+print(sum(1 for i in range(0, len(data), 16) if struct.unpack(">Q", data[i:i + 8])[0] == 0x463B96181691FC9C))
+PY
+)
+    out=$(cd "$work/here" && "$run" "$build/sorrelgrange-book.exe" probe 'eco.bin' 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1')
+    grep -qx "eco.bin: polyglot book, $expected moves for this position" <<<"$out" ||
+        fail "polyglot probe: $(head -1 <<<"$out"), expected $expected moves"
+    out=$(printf 'uci\r\nsetoption name BookFile value eco.bin\r\nposition startpos\r\ngo depth 2\r\nquit\r\n' |
+          (cd "$work/here" && "$run" "$exe"))
+    grep -q "^info string book move [0-9]* of $expected for this position" <<<"$out" ||
+        fail "polyglot book under UCI: $(grep -E 'info string|bestmove' <<<"$out" | head -3)"
+else
+    fail "no polyglot (apt-get install polyglot) for the polyglot book"
+fi
 
 [ "$failed" = 0 ] && echo "Windows file names, refusals, folders and CRLF input: all as expected"
 exit "$failed"
