@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(g++ cmake make python3 pgn-extract)
 if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(libgtest-dev xboard xvfb xauth fairymax polyglot clang libclang-rt-14-dev)
+  packages+=(libgtest-dev xboard xvfb xauth fairymax polyglot pychess clang libclang-rt-14-dev)
 fi
 
 missing=()
