@@ -14,6 +14,7 @@
 #include <string>
 
 #include "book/book.h"
+#include "book/collection.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
 #include "core/position.h"
@@ -257,7 +258,7 @@ bool fill_window(PgnInput& in, size_t count) {
             in.pos = 0;
         }
         const size_t room = std::min(pgn_window.size() - in.end, pgn_read_limit);
-        const ssize_t n = ::read(in.fd, pgn_window.data() + in.end, room);
+        const ssize_t n = read_collection(in, pgn_window.data() + in.end, room);
         if (n > 0) {
             in.end += size_t(n);
         } else if (n == 0 || errno != EINTR) {
@@ -297,25 +298,29 @@ bool compile_pgn_book(const char* input_name, const char* output_name, int max_p
     int open_error = in.fd < 0 ? errno : 0;
     if (open_error == 0 && ::fstat(in.fd, &input_stat) != 0) open_error = errno;
     if (open_error == 0 && S_ISDIR(input_stat.st_mode)) open_error = EISDIR;
+    if (open_error == 0 && !open_collection(in)) open_error = in.error != 0 ? in.error : EIO;
     if (open_error != 0) {
         if (in.fd >= 0) ::close(in.fd);
-        std::printf("Cannot read %s: %s.\n", input_name, std::strerror(open_error));
+        std::printf("Cannot read %s: %s.\n", input_name, in.message[0] != '\0' ? in.message : std::strerror(open_error));
         return false;
     }
     // 2. Writing the book must not empty the collection it is read from
     struct stat output_stat;
     const bool output_exists = ::stat(output_name, &output_stat) == 0;
     if (output_exists && output_stat.st_dev == input_stat.st_dev && output_stat.st_ino == input_stat.st_ino) {
+        close_collection(in);
         ::close(in.fd);
         std::printf("%s and %s are the same file: nothing written.\n", input_name, output_name);
         return false;
     }
     BookOutput out;
     if (output_name[0] == '\0') {
+        close_collection(in);
         ::close(in.fd);
         return false;
     }
     if (const int error = open_output(output_name, output_exists ? &output_stat : nullptr, out); error != 0) {
+        close_collection(in);
         ::close(in.fd);
         std::printf("Cannot write %s: %s. The book was not written.\n", output_name, std::strerror(error));
         return false;
@@ -332,6 +337,7 @@ bool compile_pgn_book(const char* input_name, const char* output_name, int max_p
     int games = 0;
     const bool written = compile_games(in, out, max_ply, games);
     const int read_error = in.error;
+    close_collection(in);
     ::close(in.fd);
     // A collection without a single game (a FEN file given by mistake, say)
     // makes no book: the one there stays.
@@ -346,7 +352,8 @@ bool compile_pgn_book(const char* input_name, const char* output_name, int max_p
     if (read_error != 0 || write_error != 0 || !written) {
         reset_position();
         if (read_error != 0)
-            std::printf("Cannot read %s: %s. The book was not written.\n", input_name, std::strerror(read_error));
+            std::printf("Cannot read %s: %s. The book was not written.\n", input_name,
+                        in.message[0] != '\0' ? in.message : std::strerror(read_error));
         else
             std::printf("Cannot write %s: %s. The book was not written.\n", output_name,
                         std::strerror(write_error != 0 ? write_error : out.error));

@@ -40,6 +40,8 @@ struct PgnInput {
     size_t end = 0;
     bool at_end = false;  // read() has reported the end of the input (or failed)
     int error = 0;        // errno of a failed read; 0 when none failed
+    bool compressed = false;  // read through the decompression of book/collection.h
+    char message[160] = {};   // why a compressed collection cannot be read, when error says too little
 };
 
 extern std::array<char, PGN_WINDOW_SIZE> pgn_window;
