@@ -3,8 +3,9 @@
 #include <utility>
 
 #include "core/attacks.h"
+#include "util/cpu.h"
 
-#if SORRELGRANGE_VECTOR_CAPTURES
+#if SORRELGRANGE_X86_KERNELS
 #include <immintrin.h>
 #endif
 
@@ -17,15 +18,6 @@ namespace {
 constexpr QuietOrderTable NO_QUIET_ORDER{};
 }
 const QuietOrderTable* quiet_order_scores = &NO_QUIET_ORDER;
-
-#if SORRELGRANGE_VECTOR_CAPTURES
-bool vector_captures = [] {
-    __builtin_cpu_init();  // this runs among the static constructors
-    return __builtin_cpu_supports("avx2") != 0;
-}();
-#else
-bool vector_captures = false;
-#endif
 
 namespace {
 
@@ -303,7 +295,7 @@ int put_piece_captures(int n) {
     return n;
 }
 
-#if SORRELGRANGE_VECTOR_CAPTURES
+#if SORRELGRANGE_X86_KERNELS
 // The same with 256-bit vectors, four directions to a vector: directions
 // 0, 2, 4 and 5 (east, north, north-east, north-west; the knight's leaps
 // of those indices) all step to higher squares, so that every set of theirs
@@ -398,8 +390,8 @@ template <bool CHECKED>
 template <bool CHECKED>
 int put_captures(int n) {
     n = put_all_pawn_entries<CHECKED, false>(n);
-#if SORRELGRANGE_VECTOR_CAPTURES
-    n = vector_captures ? put_piece_captures_vector<CHECKED>(n) : put_piece_captures<CHECKED>(n);
+#if SORRELGRANGE_X86_KERNELS
+    n = util::cpu::features.avx2 ? put_piece_captures_vector<CHECKED>(n) : put_piece_captures<CHECKED>(n);
 #else
     n = put_piece_captures<CHECKED>(n);
 #endif

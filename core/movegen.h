@@ -36,16 +36,9 @@ extern std::array<int, MAX_PLY + 1> ply_list_end;
 using QuietOrderTable = int[64][64];
 extern const QuietOrderTable* quiet_order_scores;
 
-// Whether generate_captures finds the captures of pieces with the
-// processor's 256-bit vector instructions (AVX2): true from the start where
-// the processor has them and the build can use them. The lists are the
-// same either way; tests turn it off to check the plain path.
-#if defined(__x86_64__) && defined(__GNUC__)
-#define SORRELGRANGE_VECTOR_CAPTURES 1
-#else
-#define SORRELGRANGE_VECTOR_CAPTURES 0
-#endif
-extern bool vector_captures;
+// generate_captures finds the captures of pieces with the processor's
+// 256-bit vector instructions while util::cpu::features.avx2 is on, with
+// plain code otherwise: the lists are the same either way.
 
 void add_move(int from, int to, int flags);
 void generate_pawn_moves();

@@ -328,27 +328,32 @@ void read_searchmoves(util::TextCursor& in) {
         send("info string go searchmoves: no legal move listed, every move is searched");
 }
 
-void go(util::TextCursor& in) {
-    search::root_allowed_count = 0;
+// The words of one "go": each number with whether it was given.
+struct GoWords {
     long long wtime = 0, btime = 0, winc = 0, binc = 0, movestogo = 0, movetime = 0, depth = 0, nodes = 0, mate = 0;
     bool have_wtime = false, have_btime = false, have_winc = false, have_binc = false, have_movestogo = false,
          have_movetime = false, have_depth = false, have_nodes = false, have_mate = false, infinite = false,
          ponder = false;
+};
+
+// The words after "go", into `go` and (after "searchmoves") the search's
+// root list; a word that is not understood is named and skipped.
+void read_go_words(util::TextCursor& in, GoWords& go) {
     struct NumberWord {
         const char* word;
         long long* value;
         bool* given;
     };
     const NumberWord number_words[] = {
-        {"wtime", &wtime, &have_wtime},
-        {"btime", &btime, &have_btime},
-        {"winc", &winc, &have_winc},
-        {"binc", &binc, &have_binc},
-        {"movestogo", &movestogo, &have_movestogo},
-        {"movetime", &movetime, &have_movetime},
-        {"depth", &depth, &have_depth},
-        {"nodes", &nodes, &have_nodes},
-        {"mate", &mate, &have_mate},
+        {"wtime", &go.wtime, &go.have_wtime},
+        {"btime", &go.btime, &go.have_btime},
+        {"winc", &go.winc, &go.have_winc},
+        {"binc", &go.binc, &go.have_binc},
+        {"movestogo", &go.movestogo, &go.have_movestogo},
+        {"movetime", &go.movetime, &go.have_movetime},
+        {"depth", &go.depth, &go.have_depth},
+        {"nodes", &go.nodes, &go.have_nodes},
+        {"mate", &go.mate, &go.have_mate},
     };
     for (std::string_view w = in.word(); !w.empty(); w = in.word()) {
         const NumberWord* n = nullptr;
@@ -364,34 +369,40 @@ void go(util::TextCursor& in) {
             }
             *n->given = true;
         } else if (w == "infinite") {
-            infinite = true;
+            go.infinite = true;
         } else if (w == "ponder") {
-            ponder = true;
+            go.ponder = true;
         } else if (w == "searchmoves") {
             read_searchmoves(in);
         } else {
             send("info string go: unknown word %.*s", int(w.size()), w.data());
         }
     }
+}
 
-    // The mover's clock. A GUI that sends a clock expects a move, so a clock
-    // given for the other side only (a GUI that keeps one clock for both, or
-    // names the wrong one) stands for the mover's: its time, and its
-    // increment unless the mover's own is given. With no time at all, an
-    // increment is the time the move has. The budget is then the one time
-    // rule of search/timeman.h over that clock.
+// The mover's clock. A GUI that sends a clock expects a move, so a clock
+// given for the other side only (a GUI that keeps one clock for both, or
+// names the wrong one) stands for the mover's: its time, and its
+// increment unless the mover's own is given. With no time at all, an
+// increment is the time the move has.
+struct MoverClock {
+    bool given;
+    long long remaining;
+    long long increment;
+};
+MoverClock movers_clock(const GoWords& go) {
     const bool white = side_to_move == WHITE;
-    bool have_clock = white ? have_wtime : have_btime;
-    long long remaining = white ? wtime : btime;
-    bool have_increment = white ? have_winc : have_binc;
-    long long increment = white ? winc : binc;
+    bool have_clock = white ? go.have_wtime : go.have_btime;
+    long long remaining = white ? go.wtime : go.btime;
+    bool have_increment = white ? go.have_winc : go.have_binc;
+    long long increment = white ? go.winc : go.binc;
     if (!have_clock) {
-        if (white ? have_btime : have_wtime) {
-            remaining = white ? btime : wtime;
+        if (white ? go.have_btime : go.have_wtime) {
+            remaining = white ? go.btime : go.wtime;
             have_clock = true;
         }
-        if (!have_increment && (white ? have_binc : have_winc)) {
-            increment = white ? binc : winc;
+        if (!have_increment && (white ? go.have_binc : go.have_winc)) {
+            increment = white ? go.binc : go.winc;
             have_increment = true;
         }
         if (!have_clock && have_increment) {
@@ -399,34 +410,49 @@ void go(util::TextCursor& in) {
             have_clock = true;
         }
     }
+    return {have_clock, remaining, increment};
+}
+
+// The deepest iteration: "depth" as given, else twice the moves of "mate"
+// (a mate in n moves shows at depth 2n), else as deep as the search goes.
+int go_depth(const GoWords& go) {
+    int deepest = MAX_SEARCH_DEPTH;
+    if (go.have_depth) deepest = int(go.depth < 1 ? 1 : (go.depth > MAX_SEARCH_DEPTH ? MAX_SEARCH_DEPTH : go.depth));
+    if (go.have_mate && !go.have_depth) {
+        const long long plies = 2 * (go.mate < 1 ? 1 : go.mate);
+        deepest = int(plies > MAX_SEARCH_DEPTH ? MAX_SEARCH_DEPTH : plies);
+        send("info string go mate %lld: searched to depth %d", go.mate, deepest);
+    }
+    return deepest;
+}
+
+// The move's time: the one time rule of search/timeman.h over the mover's
+// clock. A fixed time alone is kept as given; with a clock, the clock caps it.
+int64_t go_budget(const GoWords& go, const MoverClock& clock) {
+    const long long movetime = go.have_movetime ? (go.movetime < 1 ? 1 : go.movetime) : 0;
+    if (clock.given)
+        return search::uci_move_budget_ms({clock.remaining, clock.increment, go.movestogo, move_overhead_ms, movetime});
+    return go.have_movetime ? movetime : NUMBER_CEILING;
+}
+
+void go(util::TextCursor& in) {
+    search::root_allowed_count = 0;
+    GoWords words;
+    read_go_words(in, words);
+    const MoverClock clock = movers_clock(words);
 
     // Limits. No limit at all searches as "infinite" does: no book, and the
     // move is held back until "stop".
-    const bool limited = have_clock || have_movetime || have_depth || have_nodes || have_mate;
-    const bool unlimited = infinite || !limited;
-    const bool hold = unlimited || ponder;
-    if (!limited && have_movestogo)
+    const bool limited = clock.given || words.have_movetime || words.have_depth || words.have_nodes || words.have_mate;
+    const bool unlimited = words.infinite || !limited;
+    const bool hold = unlimited || words.ponder;
+    if (!limited && words.have_movestogo)
         send("info string go: movestogo without a time or an increment: searching until stop");
 
-    int deepest = MAX_SEARCH_DEPTH;
-    if (have_depth) deepest = int(depth < 1 ? 1 : (depth > MAX_SEARCH_DEPTH ? MAX_SEARCH_DEPTH : depth));
-    if (have_mate && !have_depth) {
-        // A mate in n moves shows at depth 2n.
-        const long long plies = 2 * (mate < 1 ? 1 : mate);
-        deepest = int(plies > MAX_SEARCH_DEPTH ? MAX_SEARCH_DEPTH : plies);
-        send("info string go mate %lld: searched to depth %d", mate, deepest);
-    }
-    // A fixed time alone is kept as given; with a clock, the clock caps it.
-    int64_t budget = NUMBER_CEILING;
-    if (have_clock)
-        budget = search::uci_move_budget_ms(
-            {remaining, increment, movestogo, move_overhead_ms, have_movetime ? (movetime < 1 ? 1 : movetime) : 0});
-    else if (have_movetime)
-        budget = movetime < 1 ? 1 : movetime;
-
-    search::depth_limit = deepest;
+    search::depth_limit = go_depth(words);
+    const int64_t budget = go_budget(words, clock);
     search::time_budget_ms = unlimited ? NUMBER_CEILING : budget;
-    search::search_node_limit = have_nodes && !unlimited ? uint64_t(nodes < 1 ? 1 : nodes) : 0;
+    search::search_node_limit = words.have_nodes && !unlimited ? uint64_t(words.nodes < 1 ? 1 : words.nodes) : 0;
     // The book answers a move to play, not an analysis.
     search::use_book = own_book && !unlimited;
     search::fine_clock_checks = true;

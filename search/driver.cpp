@@ -146,8 +146,14 @@ int settle_for_static_best() {
 
 uint64_t searched_nodes() { return total_nodes + total_qnodes + node_count + qnode_count; }
 
-void choose_computer_move(const SearchOutput& output) {
-    // 1. Clear
+namespace {
+
+// The start of the interval that the next report's iteration_ms counts:
+// the search's start, then the book probe, then each finished iteration.
+int64_t interval_start_ms = 0;
+
+// 1. Clear: the counts, lines and history of the search before.
+void clear_search_state() {
     std::memset(iteration_nodes, 0, sizeof iteration_nodes);
     std::memset(iteration_qnodes, 0, sizeof iteration_qnodes);
     std::memset(pv_table, 0, sizeof pv_table);
@@ -163,14 +169,18 @@ void choose_computer_move(const SearchOutput& output) {
     last_search_nodes = 0;
     last_search_score = 0;
     found_count = best_count = 0;
+}
 
-    // 2. Clock
+// 2. Clock: the search's start and its deadline.
+void start_clock() {
     search_start_ms = util::clock_ms();
     search_deadline_ms = search_start_ms + (time_budget_ms < time_ceiling_ms ? time_budget_ms : time_ceiling_ms);
-    int64_t t_prev = search_start_ms;
+    interval_start_ms = search_start_ms;
+}
 
-    // 3. The root: the moves allowed, and how many lines. A plain search
-    // (one line, every move) leaves the root unfiltered.
+// 3. The root: the moves allowed, and how many lines (returned). A plain
+// search (one line, every move) leaves the root unfiltered.
+int set_up_root() {
     restricted = false;
     int lines = 1;
     if (root_allowed_count > 0 || multi_pv > 1) {
@@ -185,94 +195,129 @@ void choose_computer_move(const SearchOutput& output) {
         if (lines < 1) lines = 1;
     }
     root_filter = restricted || lines > 1 ? root_move_wanted : nullptr;
+    return lines;
+}
 
-    // 4. Book
-    if (use_book && game_ply <= BOOK_PLY_LIMIT) {
-        const MoveWord m = book::book_pick_move();
-        const int64_t now = util::clock_ms();
-        if (output.book_probe) output.book_probe(now - search_start_ms);
-        t_prev = now;
-        // A damaged book can name anything: only a generated, legal move counts.
-        if (is_playable_move(m) && allowed(m)) {
-            pv_table[0][0] = m;
-            pv_length[0] = 0;
-            root_filter = nullptr;
-            if (output.book_move) output.book_move(m, now - search_start_ms);
-            return;
-        }
-    }
+// 4. Book: true when its move is the one left.
+bool play_from_book(const SearchOutput& output) {
+    if (!use_book || game_ply > BOOK_PLY_LIMIT) return false;
+    const MoveWord m = book::book_pick_move();
+    const int64_t now = util::clock_ms();
+    if (output.book_probe) output.book_probe(now - search_start_ms);
+    interval_start_ms = now;
+    // A damaged book can name anything: only a generated, legal move counts.
+    if (!is_playable_move(m) || !allowed(m)) return false;
+    pv_table[0][0] = m;
+    pv_length[0] = 0;
+    root_filter = nullptr;
+    if (output.book_move) output.book_move(m, now - search_start_ms);
+    return true;
+}
 
-    if (output.search_begin) output.search_begin();
-
-    // 5. Iterative deepening
-    const int root_ply = search_ply;
+// The deepest iteration that the settings and the ceilings allow.
+int deepest_iteration() {
     int deepest = depth_limit < MAX_SEARCH_DEPTH ? depth_limit : MAX_SEARCH_DEPTH;
     if (deepest > depth_ceiling) deepest = depth_ceiling;
+    return deepest;
+}
+
+// The root searched to depth d once for each line; the score of the last.
+int search_iteration(int d, int lines) {
+    iteration_depth = d;
+    found_count = 0;
+    int score = 0;
+    for (int k = 0; k < lines; ++k) {
+        if (lines > 1) seed_next_line();
+        following_pv = true;
+        root_move_number = 0;
+        root_best_score = NO_LINE;
+        score = alpha_beta(d, -SEARCH_WINDOW, SEARCH_WINDOW);
+        if (lines > 1) keep_line(found_lines[found_count++], score);
+    }
+    return score;
+}
+
+// The line of an iteration of depth d as the front end hears it.
+IterationInfo iteration_info(int d, int score, const MoveWord* pv, int length, int line, int64_t now) {
+    return {d,           score, node_count, qnode_count, now - search_start_ms, now - interval_start_ms, pv, length,
+            max_qdepth, line,  searched_nodes()};
+}
+
+// A finished iteration's lines reported, best first; with several lines the
+// best goes back to pv_table[0] and its score is returned, otherwise score.
+int report_iteration(const SearchOutput& output, int d, int score, int lines, int64_t now) {
+    if (lines == 1) {
+        if (output.iteration) output.iteration(iteration_info(d, score, pv_table[0], pv_length[0], 1, now));
+        return score;
+    }
+    rank_found_lines();
+    for (int k = 0; k < best_count && output.iteration; ++k)
+        output.iteration(iteration_info(d, best_lines[k].score, best_lines[k].pv, best_lines[k].end, k + 1, now));
+    put_line_back(best_lines[0]);
+    return best_lines[0].score;
+}
+
+// The counts of the finished iteration d moved to the totals.
+void close_iteration(int d, int score, int64_t now) {
+    iteration_nodes[d - 1] = node_count;
+    iteration_qnodes[d - 1] = qnode_count;
+    total_nodes += node_count;
+    total_qnodes += qnode_count;
+    node_count = qnode_count = 0;
+    interval_start_ms = now;
+    last_search_nodes = total_nodes + total_qnodes;
+    last_search_score = score;
+}
+
+// After the deadline or a stop cut the iteration of depth d short, with the
+// position back at the root: the unfinished iteration's best line so far,
+// reported when it has one. With several lines, its first line once that is
+// complete (the best of every move); otherwise the line of the best root
+// move searched so far.
+void settle_unfinished(const SearchOutput& output, int d) {
+    int score = NO_LINE;
+    if (found_count > 0) {
+        put_line_back(found_lines[0]);
+        score = found_lines[0].score;
+    } else if (root_best_score != NO_LINE) {
+        score = root_best_score;
+    } else if (pv_table[0][0] == 0) {
+        // Not even the first root move of the first iteration: the move
+        // is the static choice, a line of one ply.
+        score = settle_for_static_best();
+        d = 1;
+    }
+    if (score != NO_LINE && pv_table[0][0] != 0 && output.unfinished)
+        output.unfinished(iteration_info(d, score, pv_table[0], pv_length[0], 1, util::clock_ms()));
+}
+
+}  // namespace
+
+void choose_computer_move(const SearchOutput& output) {
+    clear_search_state();
+    start_clock();
+    const int lines = set_up_root();
+    if (play_from_book(output)) return;
+    if (output.search_begin) output.search_begin();
+
+    // 5. Iterative deepening, up to the deadline or a stop
+    const int root_ply = search_ply;
+    const int deepest = deepest_iteration();
     int finished = 0;
     bool stopped = false;
     int d = 1;
     try {
         for (; d <= deepest; ++d) {
-            iteration_depth = d;
-            found_count = 0;
-            int score = 0;
-            for (int k = 0; k < lines; ++k) {
-                if (lines > 1) seed_next_line();
-                following_pv = true;
-                root_move_number = 0;
-                root_best_score = NO_LINE;
-                score = alpha_beta(d, -SEARCH_WINDOW, SEARCH_WINDOW);
-                if (lines > 1) keep_line(found_lines[found_count++], score);
-            }
+            const int score = search_iteration(d, lines);
             const int64_t now = util::clock_ms();
-            const uint64_t so_far = searched_nodes();
-            if (lines == 1) {
-                if (output.iteration)
-                    output.iteration({d, score, node_count, qnode_count, now - search_start_ms, now - t_prev,
-                                      pv_table[0], pv_length[0], max_qdepth, 1, so_far});
-            } else {
-                rank_found_lines();
-                for (int k = 0; k < best_count && output.iteration; ++k)
-                    output.iteration({d, best_lines[k].score, node_count, qnode_count, now - search_start_ms,
-                                      now - t_prev, best_lines[k].pv, best_lines[k].end, max_qdepth, k + 1,
-                                      so_far});
-                put_line_back(best_lines[0]);
-                score = best_lines[0].score;
-            }
-            iteration_nodes[d - 1] = node_count;
-            iteration_qnodes[d - 1] = qnode_count;
-            total_nodes += node_count;
-            total_qnodes += qnode_count;
-            node_count = qnode_count = 0;
+            close_iteration(d, report_iteration(output, d, score, lines, now), now);
             finished = d;
-            t_prev = now;
-            last_search_nodes = total_nodes + total_qnodes;
-            last_search_score = score;
         }
     } catch (const SearchAbort&) {
         while (search_ply > root_ply) retract_move();
         search_ply = 0;
         stopped = true;
-        // The unfinished iteration's best line so far: with several lines,
-        // its first line once that is complete (the best of every move);
-        // otherwise the line of the best root move searched so far.
-        int score = NO_LINE;
-        if (found_count > 0) {
-            put_line_back(found_lines[0]);
-            score = found_lines[0].score;
-        } else if (root_best_score != NO_LINE) {
-            score = root_best_score;
-        } else if (pv_table[0][0] == 0) {
-            // Not even the first root move of the first iteration: the move
-            // is the static choice, a line of one ply.
-            score = settle_for_static_best();
-            d = 1;
-        }
-        if (score != NO_LINE && pv_table[0][0] != 0 && output.unfinished) {
-            const int64_t now = util::clock_ms();
-            output.unfinished({d, score, node_count, qnode_count, now - search_start_ms, now - t_prev, pv_table[0],
-                               pv_length[0], max_qdepth, 1, searched_nodes()});
-        }
+        settle_unfinished(output, d);
     }
     root_filter = nullptr;
 

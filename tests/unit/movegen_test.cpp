@@ -16,6 +16,7 @@
 #include "notation/movetext.h"
 #include "search/search.h"
 #include "support.h"
+#include "util/cpu.h"
 
 using namespace core;
 using test_support::sq;
@@ -464,8 +465,8 @@ void place_random_board(test_support::GameDice& dice) {
 class SameListsAsTheReference : public ::testing::TestWithParam<bool> {};
 
 TEST_P(SameListsAsTheReference, AlongRandomBoardsAndGames) {
-    const bool saved_vector = vector_captures;
-    vector_captures = vector_captures && GetParam();
+    const util::cpu::FeatureGuard restore_features;
+    util::cpu::features.avx2 = util::cpu::features.avx2 && GetParam();
     static int quiet[64][64];
     test_support::GameDice dice{2026};
     for (auto& row : quiet)
@@ -501,7 +502,6 @@ TEST_P(SameListsAsTheReference, AlongRandomBoardsAndGames) {
     }
     EXPECT_GT(positions, 40000) << positions;
     quiet_order_scores = saved;
-    vector_captures = saved_vector;
     frontends::new_game();
 }
 

@@ -1,0 +1,23 @@
+// Bit operations on sets of squares (bit sq for square sq) and other words,
+// the one place the engine asks for them: over <bit>, which the compiler
+// turns into the processor's instructions where the build allows it.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+namespace util {
+
+// Squares in the set.
+constexpr int popcount(uint64_t b) { return std::popcount(b); }
+// The lowest and the highest square of a set that is not empty.
+constexpr int lsb(uint64_t b) { return std::countr_zero(b); }
+constexpr int msb(uint64_t b) { return 63 - std::countl_zero(b); }
+// The lowest square of a set that is not empty, taken out of it.
+constexpr int pop_lsb(uint64_t& b) {
+    const int sq = lsb(b);
+    b &= b - 1;
+    return sq;
+}
+
+}  // namespace util
