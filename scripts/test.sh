@@ -15,7 +15,11 @@ run_suite() {  # build-dir, ctest exclusion regex, extra cmake arguments...
   cmake --build "$dir" -j"$jobs"
   # --no-tests=error: a suite that registers no test (a missing dependency,
   # a broken glob) fails instead of passing with nothing run.
-  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j"$jobs" --timeout 900 ${exclude:+-E "$exclude"}
+  # ctest shows a skipped test with no reason: the list after the run gives
+  # each one's (skip_reasons.py reads them from the run's JUnit file).
+  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j"$jobs" --timeout 900 ${exclude:+-E "$exclude"} \
+        --output-junit "$dir/ctest-results.xml"
+  python3 "$root/tests/skip_reasons.py" "$dir/ctest-results.xml"
 }
 
 echo "== Release build"

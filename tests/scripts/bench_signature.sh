@@ -31,15 +31,8 @@ if [[ "$actual_lines" != "$expected_lines" ]]; then
 fi
 
 # Depth 6 pins the same behaviour over four times the nodes, with each
-# position's count. An instrumented build (AddressSanitizer and
-# UndefinedBehaviorSanitizer) runs the search many times slower, which would
-# make this check take minutes: there the depth-5 signature stands alone,
-# and the test reports itself skipped (status 77, ctest's SKIP_RETURN_CODE)
-# so that the missing depth shows.
-if grep -q '^SORRELGRANGE_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
-  echo "depth 5 as expected; depth 6 skipped in the sanitizer build"
-  exit 77
-fi
+# position's count, in every build: about 5 seconds under AddressSanitizer
+# and UndefinedBehaviorSanitizer.
 out6=$("$build/sorrelgrange-bench" 6)
 echo "$out6"
 expected6=' 1  h2h4   score     36  nodes 8937749

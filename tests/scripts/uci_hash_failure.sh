@@ -9,8 +9,9 @@ build=$(cd "${1:?usage: uci_hash_failure.sh BUILD_DIR}" && pwd)
 engine=$build/sorrelgrange
 if grep -qE '__(asan|tsan|msan)_init' "$engine"; then
     # The sanitizers reserve terabytes of address space at start-up.
-    # Status 77: ctest reports the test as skipped (SKIP_RETURN_CODE).
-    echo "uci_hash_failure: not run on a sanitizer build (its start-up needs more address space than the limit)"
+    # Status 77: ctest reports the test as skipped (SKIP_RETURN_CODE), and
+    # the line before it says why.
+    echo "skipped: a sanitizer build reserves more address space at start-up than the limit this test sets"
     exit 77
 fi
 work=$(mktemp -d)

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <string>
 
 #include "book/book.h"
@@ -182,7 +181,8 @@ TEST_F(Book, UnfilledEntryIsNoRecord) {
     EXPECT_EQ(out, "");
     ASSERT_TRUE(core::apply_move(E2E4));
     EXPECT_EQ(pick(&out), E7E5);
-    EXPECT_TRUE(std::regex_match(out, std::regex("Choosing move [12] from 2 possible moves in book\\.\n"))) << out;
+    const auto chosen = test_support::between(out, "Choosing move ", "12", " from 2 possible moves in book.\n");
+    EXPECT_TRUE(chosen == "1" || chosen == "2") << out;
 }
 
 TEST_F(Book, MissingAndEmptyNamesGiveAnEmptyBook) {
@@ -234,16 +234,16 @@ TEST_F(Book, ChoiceFollowsTheRecords) {
     ASSERT_EQ(open_book(name), 1);
     const core::MoveWord by_index[3] = {E2E4, D2D4, E2E4};
     core::book_random.seed_with(20240611);
-    const std::regex line("Choosing move ([0-9]+) from 3 possible moves in book\\.\n");
     std::map<int, int> chosen;
     int e4 = 0;
     constexpr int PICKS = 3000;
     for (int i = 0; i < PICKS; ++i) {
         std::string out;
         const core::MoveWord m = pick(&out);
-        std::smatch match;
-        ASSERT_TRUE(std::regex_match(out, match, line)) << out;
-        const int r = std::stoi(match[1]);
+        const auto number =
+            test_support::between(out, "Choosing move ", test_support::DIGITS, " from 3 possible moves in book.\n");
+        ASSERT_TRUE(number) << out;
+        const int r = std::stoi(*number);
         ASSERT_GE(r, 1);
         ASSERT_LE(r, 3);
         ASSERT_EQ(m, by_index[r - 1]) << "move " << r;  // the r-th matching record, in table order

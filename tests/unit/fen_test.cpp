@@ -1,13 +1,9 @@
-// Positions from FEN text and files: the fields, the readings of short or
-// odd records, and the records refused because they would leave the board
-// or the undo stack.
+// Positions from FEN text: the fields, the readings of short or odd
+// records, and the records refused because they would leave the board or
+// the undo stack. The console's load of a FEN file is in game_test.cpp.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <string>
-#include <vector>
 
 #include "core/hash.h"
 #include "core/makemove.h"
@@ -15,7 +11,6 @@
 #include "core/setup.h"
 #include "frontends/game.h"
 #include "notation/fen.h"
-#include "notation/movetext.h"
 #include "search/tt.h"
 #include "support.h"
 
@@ -177,123 +172,6 @@ TEST(ParseFen, RefusedRecordsLeaveAnEmptyBoard) {
         EXPECT_TRUE(position_is_consistent()) << fen;
     }
     frontends::new_game();
-}
-
-class FenFiles : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/fen_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        for (const std::string& f : files_) std::remove(f.c_str());
-        rmdir(dir_.c_str());
-        frontends::new_game();
-    }
-    std::string write(const std::string& name, const std::string& content) {
-        const std::string path = dir_ + "/" + name;
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        EXPECT_NE(f, nullptr);
-        std::fwrite(content.data(), 1, content.size(), f);
-        std::fclose(f);
-        files_.push_back(path);
-        return path;
-    }
-    // The console's load of a file; true when it set the position up.
-    static bool load(const std::string& path) {
-        return frontends::load_position_file(path.c_str()).result == frontends::LoadResult::LOADED;
-    }
-    std::string dir_;
-    std::vector<std::string> files_;
-};
-
-TEST_F(FenFiles, LoadsTheFirstRecord) {
-    const std::string path = write("two.fen",
-                                   "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n"
-                                   "4k3/8/8/8/8/8/8/4K3 w - - 0 30\n");
-    ASSERT_EQ(load(path.c_str()), 1);
-    EXPECT_EQ(placement(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR");
-    EXPECT_EQ(side_to_move, BLACK);
-    EXPECT_EQ(ep_square, 20);
-    EXPECT_EQ(game_ply, 0);
-    EXPECT_EQ(hash_key, 3426749080710797859ULL);
-}
-
-TEST_F(FenFiles, ReadsOnlyTheFirst256Bytes) {
-    // The full-move number "12" straddles byte 256: only its "1" is read.
-    std::string text = "4k3/8/8/8/8/8/8/4K3 w - - 0";
-    text.resize(255, ' ');
-    text += "12\n";
-    ASSERT_EQ(text.find("12"), 255u);
-    ASSERT_EQ(load(write("long.fen", text).c_str()), 1);
-    EXPECT_EQ(game_ply, 0);
-    EXPECT_EQ(placement(), "4k3/8/8/8/8/8/8/4K3");
-
-    // One byte earlier, the whole number lies inside.
-    std::string inside = "4k3/8/8/8/8/8/8/4K3 w - - 0";
-    inside.resize(254, ' ');
-    inside += "12\n";
-    ASSERT_EQ(load(write("inside.fen", inside).c_str()), 1);
-    EXPECT_EQ(game_ply, 11);
-
-    // A long file with a record at its start.
-    std::string big = "r3k2r/8/8/8/8/8/8/R3K2R b Kq - 5 9\n";
-    big += std::string(5000, 'x');
-    ASSERT_EQ(load(write("big.fen", big).c_str()), 1);
-    EXPECT_EQ(castle_rights, 9);
-    EXPECT_EQ(fifty_clock, 5);
-    EXPECT_EQ(game_ply, 8);
-}
-
-// The console's "load" is a new game: the table is cleared. A file that
-// cannot be read, or a record refused, changes nothing: position, history
-// and table stay.
-TEST_F(FenFiles, LoadingAPositionFileClearsTheTable) {
-    frontends::new_game();
-    search::tt_store(0, 0, 321, search::BOUND_EXACT);
-    ASSERT_TRUE(load(write("start.fen", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n")));
-    EXPECT_EQ(search::tt_probe(0), search::TT_MISS);
-}
-
-TEST_F(FenFiles, FailedLoadsKeepTheGame) {
-    struct Case {
-        const char* name;
-        const char* text;  // null: the file does not exist
-        frontends::LoadResult result;
-        Unplayable why;
-    };
-    using frontends::LoadResult;
-    const Case cases[] = {
-        {"no-such.fen", nullptr, LoadResult::CANNOT_READ, Unplayable::NONE},
-        {".", nullptr, LoadResult::CANNOT_READ, Unplayable::NONE},  // a folder opens, but cannot be read
-        {"words.fen", "this is not a fen\n", LoadResult::UNREADABLE, Unplayable::NONE},
-        {"empty.fen", "", LoadResult::UNREADABLE, Unplayable::NONE},
-        {"nine.fen", "9/8/8/8/8/8/8/8 w - - 0 1\n", LoadResult::UNREADABLE, Unplayable::NONE},
-        {"seven.fen", "rnbqkbnr/pppppppp/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n", LoadResult::UNREADABLE,
-         Unplayable::NONE},
-        {"two-kings.fen", "4k3/8/8/8/8/8/8/3KK3 w - - 0 1\n", LoadResult::NOT_PLAYABLE, Unplayable::KING_COUNT},
-        {"no-king.fen", "4k3/8/8/8/8/8/8/8 w - - 0 1\n", LoadResult::NOT_PLAYABLE, Unplayable::KING_COUNT},
-        {"pawn.fen", "P3k3/8/8/8/8/8/8/4K3 w - - 0 1\n", LoadResult::NOT_PLAYABLE, Unplayable::PAWN_ON_END_RANK},
-        {"check.fen", "4k3/8/8/8/8/8/4r3/4K3 b - - 0 1\n", LoadResult::NOT_PLAYABLE,
-         Unplayable::OPPONENT_IN_CHECK},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        frontends::new_game();
-        ASSERT_TRUE(play_move(find_coordinate_move("e2e4")));
-        search::tt_store(0, 0, 321, search::BOUND_EXACT);
-        const SavedPosition before = save_position();
-        const frontends::PositionLoad load =
-            frontends::load_position_file(c.text ? write(c.name, c.text).c_str() : (dir_ + "/" + c.name).c_str());
-        EXPECT_EQ(load.result, c.result);
-        EXPECT_EQ(load.why, c.why);
-        EXPECT_TRUE(save_position() == before);
-        EXPECT_NE(search::tt_probe(0), search::TT_MISS);
-        // The move behind the position can still be taken back.
-        take_back_move();
-        EXPECT_EQ(hash_key, INITIAL_KEY);
-    }
 }
 
 }  // namespace

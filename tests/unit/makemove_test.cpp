@@ -1,5 +1,5 @@
-// Making and retracting moves, castling rules, the repetition count and the
-// game-end test.
+// Making and retracting moves, castling rules, the repetition count, the
+// game-end test and the history shortened in a long game.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +19,7 @@
 #include "frontends/game.h"
 #include "notation/fen.h"
 #include "notation/movetext.h"
+#include "search/driver.h"
 #include "support.h"
 
 using namespace core;
@@ -53,12 +54,6 @@ MoveWord generated_castle(const std::string& to) {
         if ((move_flags(m) & MOVE_CASTLE) && move_to(m) == sq(to)) return m;
     }
     return 0;
-}
-
-// Whether the game has ended, and the result line the front ends print for it.
-std::pair<int, std::string> game_end_line() {
-    const char* text = frontends::result_text(check_game_over());
-    return {text != nullptr ? 1 : 0, text != nullptr ? std::string(text) + "\n" : std::string()};
 }
 
 // Plays the moves of a text like "e2e4 e7e5"; fails the test on a refusal.
@@ -445,56 +440,8 @@ TEST(Repetition, KnightsOutAndBackThreeTimes) {
         play(cycle[(n - 1) % 4]);
         EXPECT_EQ(repetition_count(), expected_count[n]) << "after move " << n;
         const SavedPosition before = save_position();
-        const auto [over, out] = game_end_line();
+        EXPECT_EQ(check_game_over(), n < 12 ? GameEnd::NONE : GameEnd::REPETITION) << "after move " << n;
         EXPECT_TRUE(same(save_position(), before)) << "after move " << n;
-        if (n < 12) {
-            EXPECT_EQ(over, 0) << "after move " << n;
-            EXPECT_EQ(out, "") << "after move " << n;
-        } else {
-            EXPECT_EQ(over, 1);
-            EXPECT_EQ(out, "1/2-1/2 {Draw by repetition}\n");
-        }
-    }
-    frontends::new_game();
-}
-
-TEST(GameOver, ResultLines) {
-    struct Case {
-        const char* setup;  // moves from the initial position, or pieces when side >= 0
-        int side;
-        int fifty;
-        int over;
-        const char* output;
-    };
-    const Case cases[] = {
-        {"f2f3 e7e5 g2g4 d8h4", -1, 0, 1, "0-1 {-Black mates-}\n"},
-        {"e2e4 e7e5 f1c4 b8c6 d1h5 g8f6 h5f7", -1, 0, 1, "1-0 {-White mates-}\n"},
-        {"", -1, 0, 0, ""},
-        {"e2e4", -1, 0, 0, ""},
-        {"kh8 pg7 ph7 Ra8 Kg1", BLACK, 0, 1, "1-0 {-White mates-}\n"},
-        {"ka8 Qb6 Ke1", BLACK, 0, 1, "1/2-1/2 {-Stalemate-}\n"},
-        {"Kh1 qf2 kh8", WHITE, 0, 1, "1/2-1/2 {-Stalemate-}\n"},
-        {"Kh1 qg2 kh8 pf3", WHITE, 0, 1, "0-1 {-Black mates-}\n"},
-        {"Ke1 ke8 Ra1", WHITE, 100, 1, "1/2-1/2 {Draw by fifty move rule}\n"},
-        {"Ke1 ke8 Ra1", BLACK, 150, 1, "1/2-1/2 {Draw by fifty move rule}\n"},
-        {"Ke1 ke8 Ra1", WHITE, 99, 0, ""},
-        {"ka8 Qb6 Ke1", BLACK, 120, 1, "1/2-1/2 {-Stalemate-}\n"},  // no move comes before the clock
-        {"Ke1 ke8", WHITE, 0, 0, ""},  // bare kings are no result here
-    };
-    for (const Case& c : cases) {
-        if (c.side < 0) {
-            frontends::new_game();
-            play(c.setup);
-        } else {
-            place(c.setup, c.side, 0, c.fifty);
-        }
-        search_ply = 3;  // the test starts its own list at ply 0
-        SavedPosition before = save_position();
-        before.search_ply = 0;
-        const auto [over, out] = game_end_line();
-        EXPECT_EQ(over, c.over) << c.setup;
-        EXPECT_EQ(out, c.output) << c.setup;
-        EXPECT_TRUE(same(save_position(), before)) << c.setup;
     }
     frontends::new_game();
 }
@@ -693,6 +640,55 @@ TEST(MakeRetract, TakeBackAfterAnEdit) {
         EXPECT_TRUE(position_is_consistent()) << c.moves << " / " << c.edits;
     }
     frontends::new_game();
+}
+
+// The knights out and back, one half-move a call: every fourth half-move
+// repeats the position.
+void shuffle_knights(int& step) {
+    static const char* const CYCLE[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    play(CYCLE[step++ % 4]);
+}
+
+TEST(LongGame, TheHistoryKeepsWhatTheRulesReadAndTheGameGoesOn) {
+    frontends::new_game();
+    play("e2e4 e7e5");
+    int step = 0;
+    while (game_has_room()) shuffle_knights(step);
+    ASSERT_EQ(game_ply, GAME_PLY_LIMIT);
+    const uint64_t key = hash_key;
+    const int fifty = fifty_clock;
+    ASSERT_GT(fifty, 100);
+    ASSERT_GT(repetition_count(), 0);
+
+    shorten_history(search::BOOK_PLY_LIMIT + 1);
+    EXPECT_EQ(history_floor, search::BOOK_PLY_LIMIT + 1);
+    EXPECT_EQ(game_ply, search::BOOK_PLY_LIMIT + 1 + 100) << "the 100 plies of the fifty-move rule";
+    EXPECT_EQ(hash_key, key);
+    EXPECT_EQ(fifty_clock, fifty);
+    EXPECT_GT(repetition_count(), 0) << "repetitions within the kept plies still count";
+    EXPECT_TRUE(position_is_consistent());
+    // The game goes on, past the old limit, and its repetitions count.
+    for (int i = 0; i < 4; ++i) shuffle_knights(step);
+    EXPECT_GT(repetition_count(), 0);
+
+    // Taking back walks the kept moves and stops at the new start, in the
+    // position that stood there (the knights at home, an even number of
+    // cycles back).
+    for (int i = 0; i < 200; ++i) take_back_move();
+    EXPECT_EQ(game_ply, history_floor);
+    EXPECT_TRUE(position_is_consistent());
+
+    // After a pawn move only the moves since it are kept.
+    frontends::new_game();
+    step = 0;
+    while (game_has_room()) shuffle_knights(step);
+    shorten_history(search::BOOK_PLY_LIMIT + 1);
+    play("e2e4 e7e5 g1f3");
+    EXPECT_EQ(fifty_clock, 1);
+    shorten_history(search::BOOK_PLY_LIMIT + 1);
+    EXPECT_EQ(game_ply, search::BOOK_PLY_LIMIT + 1 + 1);
+    EXPECT_EQ(repetition_count(), 0);
+    EXPECT_TRUE(position_is_consistent());
 }
 
 }  // namespace

@@ -1,18 +1,16 @@
-// Coordinate move text: printing, recognising, looking up, listing.
+// Coordinate move text: printing, recognising, looking up. The console's
+// listing of the moves is in diagnostics_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <sstream>
 #include <string>
 
 #include "core/hash.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
 #include "core/position.h"
-#include "frontends/diagnostics.h"
 #include "frontends/game.h"
 #include "notation/movetext.h"
-#include "search/search.h"
 #include "support.h"
 
 using namespace core;
@@ -133,62 +131,6 @@ TEST(FindCoordinateMove, LegalOnlyAndChangesNothing) {
         EXPECT_EQ(game_ply, ply) << c.text;
         EXPECT_EQ(search_ply, 0) << c.text;
     }
-    // Listed pseudo-legally, hidden from the legal list.
-    generate_root_moves();
-    ::testing::internal::CaptureStdout();
-    frontends::print_move_list(MoveListing::ALL);
-    const std::string all = ::testing::internal::GetCapturedStdout();
-    generate_moves();
-    ::testing::internal::CaptureStdout();
-    frontends::print_move_list(MoveListing::LEGAL);
-    const std::string legal = ::testing::internal::GetCapturedStdout();
-    EXPECT_NE(all.find("e2d3 "), std::string::npos) << all;
-    EXPECT_EQ(legal.find("e2d3 "), std::string::npos) << legal;
-    EXPECT_EQ(legal.find("e2"), std::string::npos) << legal;
-    frontends::new_game();
-}
-
-TEST(ListMoves, InitialPositionOutput) {
-    frontends::new_game();
-    std::memset(search::history_scores, 0, sizeof search::history_scores);
-    generate_root_moves();
-    ::testing::internal::CaptureStdout();
-    frontends::print_move_list(MoveListing::ALL);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-              "\nPossible Moves:\n"
-              "a2a3 a2a4 b2b3 b2b4 c2c3 c2c4 d2d3 d2d4 e2e3 e2e4 f2f3 f2f4 g2g3 g2g4 h2h3 h2h4 "
-              "b1c3 b1a3 g1h3 g1f3 e1g1 e1c1 "
-              "\nTotal Moves: 22\n\n");
-    ::testing::internal::CaptureStdout();
-    frontends::print_move_list(MoveListing::LEGAL);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-              "\nPossible Moves:\n"
-              "a2a3 a2a4 b2b3 b2b4 c2c3 c2c4 d2d3 d2d4 e2e3 e2e4 f2f3 f2f4 g2g3 g2g4 h2h3 h2h4 "
-              "b1c3 b1a3 g1h3 g1f3 "
-              "\nTotal Moves: 20\n\n");
-    // The listing leaves the position as it was.
-    EXPECT_EQ(hash_key, 87943689328544900ULL);
-    EXPECT_EQ(game_ply, 0);
-    EXPECT_EQ(search_ply, 0);
-}
-
-TEST(ListMoves, NoMovesAndPromotions) {
-    place("ka8 Qb6 Ke1", BLACK);  // stalemate
-    generate_root_moves();
-    ::testing::internal::CaptureStdout();
-    frontends::print_move_list(MoveListing::LEGAL);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\nPossible Moves:\n\nTotal Moves: 0\n\n");
-    generate_moves();
-    ::testing::internal::CaptureStdout();
-    frontends::print_move_list(MoveListing::ALL);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\nPossible Moves:\na8b8 a8a7 a8b7 \nTotal Moves: 3\n\n");
-
-    place("Pe7 Ka1 kh1", WHITE);
-    generate_moves();
-    ::testing::internal::CaptureStdout();
-    frontends::print_move_list(MoveListing::LEGAL);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-              "\nPossible Moves:\ne7e8n e7e8b e7e8r e7e8q a1b1 a1a2 a1b2 \nTotal Moves: 7\n\n");
     frontends::new_game();
 }
 

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -92,9 +91,10 @@ void expect_summary(const std::string& printed, int games, const std::string& be
     for (int g = 1; g <= games; ++g) lines += "Games parsed: " + std::to_string(g) + "\n";
     ASSERT_GE(printed.size(), lines.size());
     EXPECT_EQ(printed.substr(0, lines.size()), lines);
-    const std::regex tail("Successfully parsed " + std::to_string(games) +
-                          " games in [0-9.e+-]+ seconds\\.\nBook IO Version: 3\\.00\n\n");
-    EXPECT_TRUE(std::regex_match(printed.substr(lines.size()), tail)) << printed;
+    // The time is printed as the C library prints a double ("0.0123", "1e-05").
+    EXPECT_TRUE(test_support::between(printed.substr(lines.size()), "Successfully parsed " + std::to_string(games) +
+                                      " games in ", "0123456789.e+-", " seconds.\nBook IO Version: 3.00\n\n"))
+        << printed;
 }
 
 TEST_F(PgnCompile, OneGameGivesOneRecordPerMove) {

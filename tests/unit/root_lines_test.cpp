@@ -1,5 +1,5 @@
 // The root of the search as analysis GUIs use it (several lines, a
-// restricted root), and a game history that outgrows its 800 plies.
+// restricted root).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -120,55 +120,6 @@ TEST(RootLines, SearchmovesRestrictTheRoot) {
         for (const Reported& r : reported) EXPECT_NE(list.find(r.pv[0]), std::string::npos) << r.pv[0];
         EXPECT_NE(list.find(notation::move_to_text(search::pv_table[0][0])), std::string::npos);
     }
-}
-
-// The knights out and back, one half-move a call: every fourth half-move
-// repeats the position.
-void shuffle_knights(int& step) {
-    static const char* const CYCLE[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
-    play(CYCLE[step++ % 4]);
-}
-
-TEST(LongGame, TheHistoryKeepsWhatTheRulesReadAndTheGameGoesOn) {
-    frontends::new_game();
-    play("e2e4 e7e5");
-    int step = 0;
-    while (game_has_room()) shuffle_knights(step);
-    ASSERT_EQ(game_ply, GAME_PLY_LIMIT);
-    const uint64_t key = hash_key;
-    const int fifty = fifty_clock;
-    ASSERT_GT(fifty, 100);
-    ASSERT_GT(repetition_count(), 0);
-
-    shorten_history(search::BOOK_PLY_LIMIT + 1);
-    EXPECT_EQ(history_floor, search::BOOK_PLY_LIMIT + 1);
-    EXPECT_EQ(game_ply, search::BOOK_PLY_LIMIT + 1 + 100) << "the 100 plies of the fifty-move rule";
-    EXPECT_EQ(hash_key, key);
-    EXPECT_EQ(fifty_clock, fifty);
-    EXPECT_GT(repetition_count(), 0) << "repetitions within the kept plies still count";
-    EXPECT_TRUE(position_is_consistent());
-    // The game goes on, past the old limit, and its repetitions count.
-    for (int i = 0; i < 4; ++i) shuffle_knights(step);
-    EXPECT_GT(repetition_count(), 0);
-
-    // Taking back walks the kept moves and stops at the new start, in the
-    // position that stood there (the knights at home, an even number of
-    // cycles back).
-    for (int i = 0; i < 200; ++i) take_back_move();
-    EXPECT_EQ(game_ply, history_floor);
-    EXPECT_TRUE(position_is_consistent());
-
-    // After a pawn move only the moves since it are kept.
-    frontends::new_game();
-    step = 0;
-    while (game_has_room()) shuffle_knights(step);
-    shorten_history(search::BOOK_PLY_LIMIT + 1);
-    play("e2e4 e7e5 g1f3");
-    EXPECT_EQ(fifty_clock, 1);
-    shorten_history(search::BOOK_PLY_LIMIT + 1);
-    EXPECT_EQ(game_ply, search::BOOK_PLY_LIMIT + 1 + 1);
-    EXPECT_EQ(repetition_count(), 0);
-    EXPECT_TRUE(position_is_consistent());
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 // Helpers shared by the unit tests: positions written piece by piece, the
-// board read back as FEN placement text, temporary folders, and the driver's
-// settings put back after a test.
+// board read back as FEN placement text, output with a varying part,
+// temporary folders, and the driver's settings put back after a test.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -122,6 +123,21 @@ inline std::string placement() {
         if (r) out += '/';
     }
     return out;
+}
+
+// What stands between `before` and `after` when `text` is exactly `before`,
+// one or more characters of `allowed`, then `after`; nothing otherwise.
+// For output with a varying part: between(out, "Choosing move ", DIGITS,
+// " from 3 possible moves in book.\n") is the number chosen.
+constexpr std::string_view DIGITS = "0123456789";
+inline std::optional<std::string> between(std::string_view text, std::string_view before, std::string_view allowed,
+                                          std::string_view after) {
+    if (text.size() <= before.size() + after.size() || text.substr(0, before.size()) != before ||
+        text.substr(text.size() - after.size()) != after)
+        return std::nullopt;
+    const std::string_view middle = text.substr(before.size(), text.size() - before.size() - after.size());
+    if (middle.find_first_not_of(allowed) != std::string_view::npos) return std::nullopt;
+    return std::string(middle);
 }
 
 // A new, empty folder under the system's temporary folder, unique to this

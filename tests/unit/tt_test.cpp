@@ -1,5 +1,6 @@
 // The transposition table: sizing, store and probe with the ply stamp rule,
-// one slot per key, the counters and the "cross" distribution.
+// one slot per key and the counters. The console's "cross" distribution is
+// in diagnostics_test.cpp.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -149,54 +150,6 @@ TEST(TranspositionTable, CountersAndTheirReset) {
     EXPECT_EQ(tt_peeks, 0u);
     EXPECT_EQ(tt_hits, 0u);
     EXPECT_EQ(tt_misses, 0u);
-    frontends::new_game();
-}
-
-TEST(TranspositionTable, DistributionOfAClearedTableAtPlyZero) {
-    frontends::new_game();
-    core::hash_key = 99;
-    tt_store(0, 3, 1, BOUND_EXACT);
-    tt_clear();
-    ASSERT_EQ(core::game_ply, 0);
-    EXPECT_EQ(captured(frontends::print_table_distribution),
-              "hply   0:          0     \n"
-              "hply   1:          0     hply   2:          0     hply   3:          0     \n"
-              "hply   4:          0     hply   5:          0     hply   6:          0     \n"
-              "hply   7:          0     hply   8:          0     hply   9:          0     \n"
-              "hply  10:          0     hply  11:          0     hply  12:          0     \n"
-              "hply  13:          0     hply  14:          0     hply  15:          0     \n"
-              "hply  16:          0     hply  17:          0     hply  18:          0     \n"
-              "hply  19:          0     "
-              "\nTotal entries: 0\tTable size: 31250\tTable memory footprint: 1 MB\n");
-    frontends::new_game();
-}
-
-TEST(TranspositionTable, DistributionWindowAroundTheGamePly) {
-    tt_clear();
-    const struct {
-        uint64_t key;
-        int stamp;
-    } stores[] = {
-        {1, 4},    // below the window 5..44
-        {2, 5},    {3, 30}, {4, 30}, {5, 44},
-        {6, 45},   // at its end, not counted
-        {0, 10},   // key 0: an empty slot whatever its stamp
-    };
-    for (const auto& s : stores) {
-        core::hash_key = s.key;
-        tt_store(0, s.stamp, 0, BOUND_EXACT);
-    }
-    core::game_ply = 25;
-    const std::string out = captured(frontends::print_table_distribution);
-    EXPECT_EQ(out.substr(0, out.find('\n') + 1), "hply   5:          1     hply   6:          0     \n");
-    EXPECT_NE(out.find("hply  30:          2     "), std::string::npos) << out;
-    EXPECT_NE(out.find("hply  10:          0     "), std::string::npos) << out;
-    EXPECT_NE(out.find("hply  42:          0     \nhply  43:          0     hply  44:          1     "
-                       "\nTotal entries: 4\tTable size: 31250\tTable memory footprint: 1 MB\n"),
-              std::string::npos)
-        << out;
-    EXPECT_EQ(out.find("hply   4"), std::string::npos) << out;
-    EXPECT_EQ(out.find("hply  45"), std::string::npos) << out;
     frontends::new_game();
 }
 
