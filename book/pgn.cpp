@@ -206,7 +206,7 @@ MoveResult take_move(std::string& token, PgnInput& in, BookOutput& out, const Co
     if (m == 0) return MoveResult::GAME_OVER;
     const uint64_t key = hash_key;
     if (compile.format == BookFormat::POLYGLOT) {
-        const uint64_t polyglot = polyglot_key();
+        const uint64_t polyglot = gathered_position_key();
         const uint16_t move = encode_polyglot_move(m);
         const int score = result_score(compile.result, side_to_move);
         if (!play_move(m)) return MoveResult::GAME_OVER;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/position.h"
 #include "core/types.h"
 
 namespace book {
@@ -44,7 +45,22 @@ void grow_index() {
     }
 }
 
+// Polyglot keys by the engine's key of the same position, direct-mapped.
+struct RememberedKey {
+    uint64_t engine_key;
+    uint64_t polyglot_key;
+};
+constexpr size_t REMEMBERED_KEYS = size_t(1) << 16;
+std::vector<RememberedKey> remembered_keys;
+
 }  // namespace
+
+uint64_t gathered_position_key() {
+    if (remembered_keys.empty()) remembered_keys.assign(REMEMBERED_KEYS, {0, 0});
+    RememberedKey& r = remembered_keys[size_t(core::hash_key) & (REMEMBERED_KEYS - 1)];
+    if (r.engine_key != core::hash_key || r.engine_key == 0) r = {core::hash_key, polyglot_key()};
+    return r.polyglot_key;
+}
 
 int result_score(GameResult result, int mover) {
     switch (result) {
@@ -60,6 +76,7 @@ int result_score(GameResult result, int mover) {
 void clear_polyglot_entries() {
     polyglot_entries.clear();
     entry_index.clear();
+    remembered_keys.clear();
 }
 
 void gather_polyglot_move(uint64_t key, uint16_t move, int score) {

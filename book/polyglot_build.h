@@ -41,8 +41,12 @@ struct GatheredEntry {
 
 extern std::vector<GatheredEntry> polyglot_entries;
 
-// Forgets every entry gathered.
+// Forgets every entry gathered (and the keys remembered).
 void clear_polyglot_entries();
+// polyglot_key() of the position as it stands, remembered by the engine's
+// own key of the position: the openings of a collection come back game
+// after game, and the polyglot key is computed from the whole board.
+uint64_t gathered_position_key();
 // Counts one occurrence of `move` in the position of `key`, scored `score`.
 void gather_polyglot_move(uint64_t key, uint16_t move, int score);
 // The book from what was gathered: the kept entries, in the file's order.
