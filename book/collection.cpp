@@ -1,15 +1,13 @@
 #include "book/collection.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "util/platform.h"
 
 #ifdef SORRELGRANGE_HAVE_LIBARCHIVE
 #include <archive.h>
@@ -48,19 +46,15 @@ constexpr std::array<Signature, 7> SIGNATURES = {{
 }
 
 // Reads up to `count` bytes from fd, as many as there are before its end.
-ssize_t read_fully(int fd, unsigned char* to, size_t count) {
+long long read_fully(int fd, unsigned char* to, size_t count) {
     size_t got = 0;
     while (got < count) {
-        const ssize_t n = ::read(fd, to + got, count - got);
-        if (n > 0) {
-            got += size_t(n);
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            return -1;
-        }
+        const long long n = util::read_bytes(fd, to + got, count - got);
+        if (n < 0) return -1;
+        if (n == 0) break;
+        got += size_t(n);
     }
-    return ssize_t(got);
+    return (long long)got;
 }
 
 [[maybe_unused]] std::array<unsigned char, size_t(1) << 16> compressed_buffer;
@@ -94,16 +88,12 @@ Inflation inflation;
 bool refill_compressed(PgnInput& in) {
     Inflation& z = inflation;
     if (z.stream.avail_in > 0 || z.input_ended) return true;
-    for (;;) {
-        const ssize_t n = ::read(in.fd, compressed_buffer.data(), compressed_buffer.size());
-        if (n >= 0) {
-            z.stream.next_in = compressed_buffer.data();
-            z.stream.avail_in = uInt(n);
-            z.input_ended = n == 0;
-            return true;
-        }
-        if (errno != EINTR) return false;
-    }
+    const long long n = util::read_bytes(in.fd, compressed_buffer.data(), compressed_buffer.size());
+    if (n < 0) return false;
+    z.stream.next_in = compressed_buffer.data();
+    z.stream.avail_in = uInt(n);
+    z.input_ended = n == 0;
+    return true;
 }
 
 bool start_inflation(PgnInput& in, const unsigned char* head, size_t head_size) {
@@ -122,7 +112,7 @@ bool start_inflation(PgnInput& in, const unsigned char* head, size_t head_size) 
     return true;
 }
 
-ssize_t read_inflated(PgnInput& in, char* to, size_t count) {
+long long read_inflated(PgnInput& in, char* to, size_t count) {
     Inflation& z = inflation;
     while (!z.finished) {
         if (!refill_compressed(in)) return -1;
@@ -152,7 +142,7 @@ ssize_t read_inflated(PgnInput& in, char* to, size_t count) {
             errno = EIO;
             return -1;
         }
-        if (produced > 0) return ssize_t(produced);
+        if (produced > 0) return (long long)produced;
     }
     return 0;
 }
@@ -164,10 +154,10 @@ ssize_t read_inflated(PgnInput& in, char* to, size_t count) {
 // ---- Decompression through libarchive ----
 //
 // The compressed bytes come from the file descriptor through
-// compressed_buffer. The first bytes, read to tell the kind, are handed
-// over again first (head): a pipe cannot be read twice. A regular file is
-// instead rewound and may be sought in, which lets a zip archive be read
-// from its central directory.
+// compressed_buffer, as a stream (a pipe works as a file does). The first
+// bytes, read to tell the kind, are handed over again first (head): a pipe
+// cannot be read twice. A zip archive is thus read member by member from
+// the local headers, not from its central directory.
 struct Decompression {
     archive* reader = nullptr;
     int fd = -1;
@@ -189,21 +179,13 @@ la_ssize_t give_compressed(archive* reader, void*, const void** block) {
             return la_ssize_t(d.head_size);
         }
     }
-    for (;;) {
-        const ssize_t n = ::read(d.fd, compressed_buffer.data(), compressed_buffer.size());
-        if (n >= 0) {
-            *block = compressed_buffer.data();
-            return n;
-        }
-        if (errno != EINTR) {
-            archive_set_error(reader, errno, "%s", std::strerror(errno));
-            return -1;
-        }
+    const long long n = util::read_bytes(d.fd, compressed_buffer.data(), compressed_buffer.size());
+    if (n < 0) {
+        archive_set_error(reader, errno, "%s", std::strerror(errno));
+        return -1;
     }
-}
-
-la_int64_t seek_compressed(archive*, void*, la_int64_t offset, int whence) {
-    return ::lseek(decompression.fd, off_t(offset), whence);
+    *block = compressed_buffer.data();
+    return la_ssize_t(n);
 }
 
 // Moves the reader to the next member that holds text to compile: the
@@ -222,8 +204,7 @@ int next_member(PgnInput& in) {
         if (!d.zip) return 1;
         const char* name = archive_entry_pathname(entry);
         const size_t length = name != nullptr ? std::strlen(name) : 0;
-        if (archive_entry_filetype(entry) == AE_IFREG && length > 4 && strcasecmp(name + length - 4, ".pgn") == 0)
-            return 1;
+        if (archive_entry_filetype(entry) == AE_IFREG && length > 4 && ends_with_ignoring_case(name, ".pgn")) return 1;
     }
 }
 
@@ -232,12 +213,8 @@ bool start_decompression(PgnInput& in, Compression kind, const unsigned char* he
     d = Decompression{};
     d.fd = in.fd;
     d.zip = kind == Compression::ZIP;
-    struct stat st;
-    const bool seekable = ::fstat(in.fd, &st) == 0 && S_ISREG(st.st_mode) && ::lseek(in.fd, 0, SEEK_SET) == 0;
-    if (!seekable) {
-        std::memcpy(d.head, head, head_size);
-        d.head_size = head_size;
-    }
+    std::memcpy(d.head, head, head_size);
+    d.head_size = head_size;
     d.reader = archive_read_new();
     if (d.reader == nullptr) {
         set_message(in, std::strerror(ENOMEM));
@@ -250,7 +227,6 @@ bool start_decompression(PgnInput& in, Compression kind, const unsigned char* he
         archive_read_support_format_raw(d.reader);
     }
     archive_read_set_read_callback(d.reader, give_compressed);
-    if (seekable) archive_read_set_seek_callback(d.reader, seek_compressed);
     archive_read_set_callback_data(d.reader, nullptr);
     if (archive_read_open1(d.reader) != ARCHIVE_OK) {
         set_message(in, archive_error_string(d.reader));
@@ -303,7 +279,7 @@ Compression compression_of(const unsigned char* bytes, size_t count) {
 
 bool open_collection(PgnInput& in) {
     unsigned char head[MAGIC_SIZE];
-    const ssize_t got = read_fully(in.fd, head, sizeof head);
+    const long long got = read_fully(in.fd, head, sizeof head);
     if (got < 0) {
         in.error = errno;
         return false;
@@ -333,8 +309,8 @@ bool open_collection(PgnInput& in) {
     return started;
 }
 
-ssize_t read_collection(PgnInput& in, char* to, size_t count) {
-    if (!in.compressed) return ::read(in.fd, to, count);
+long long read_collection(PgnInput& in, char* to, size_t count) {
+    if (!in.compressed) return util::read_bytes(in.fd, to, count);
 #ifdef SORRELGRANGE_HAVE_ZLIB
     if (inflation.active) return read_inflated(in, to, count);
 #endif
@@ -342,7 +318,7 @@ ssize_t read_collection(PgnInput& in, char* to, size_t count) {
     Decompression& d = decompression;
     while (d.in_member) {
         const la_ssize_t n = archive_read_data(d.reader, to, count);
-        if (n > 0) return n;
+        if (n > 0) return (long long)n;
         if (n < 0) {
             set_message(in, archive_error_string(d.reader));
             errno = EIO;

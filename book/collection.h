@@ -12,9 +12,8 @@
 // reads plain PGN only and says so for a compressed file.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
+#include <cstring>
 
 #include "book/pgn.h"
 
@@ -35,11 +34,22 @@ Compression compression_of(const unsigned char* bytes, size_t count);
 bool open_collection(PgnInput& in);
 
 // Up to `count` bytes of the collection's text: their number, 0 at its end,
-// or -1 with errno set (EINTR: try again) and, for a damaged compressed
-// stream, in.message.
-ssize_t read_collection(PgnInput& in, char* to, size_t count);
+// or -1 with errno set and, for a damaged compressed stream, in.message.
+long long read_collection(PgnInput& in, char* to, size_t count);
 
 // Ends the decompression (the caller closes in.fd).
 void close_collection(PgnInput& in);
+
+// Whether `name` ends in `ending`, letters compared in either case.
+inline bool ends_with_ignoring_case(const char* name, const char* ending) {
+    const size_t n = std::strlen(name), e = std::strlen(ending);
+    if (n < e) return false;
+    for (size_t i = 0; i < e; ++i) {
+        const char a = name[n - e + i], b = ending[i];
+        if ((a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) != (b >= 'A' && b <= 'Z' ? char(b - 'A' + 'a') : b))
+            return false;
+    }
+    return true;
+}
 
 }  // namespace book

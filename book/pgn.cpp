@@ -1,14 +1,7 @@
 #include "book/pgn.h"
 
-#include <fcntl.h>
-#include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +19,7 @@
 #include "notation/movetext.h"
 #include "notation/san.h"
 #include "util/clock.h"
+#include "util/platform.h"
 
 namespace book {
 
@@ -45,8 +39,7 @@ bool is_separator(int c) { return c == ' ' || c == '\n' || c == '\r'; }
 enum class BookFormat : int { SRG, POLYGLOT };
 
 BookFormat format_of(const char* output_name) {
-    const size_t length = std::strlen(output_name);
-    return length >= 4 && strcasecmp(output_name + length - 4, ".bin") == 0 ? BookFormat::POLYGLOT : BookFormat::SRG;
+    return ends_with_ignoring_case(output_name, ".bin") ? BookFormat::POLYGLOT : BookFormat::SRG;
 }
 
 // What the compile of one collection keeps from game to game.
@@ -60,30 +53,13 @@ struct Compile {
 // Either a temporary file beside the target, renamed over it at the end, or
 // (for a target that exists and is not a regular file) the target itself.
 struct BookOutput {
-    int fd = -1;
+    util::ReplacedFile file;
     size_t used = 0;  // bytes waiting in book_write_buffer
     int error = 0;    // errno of the first failed write; later writes are skipped
-    bool in_place = false;
-    char target[PATH_MAX] = {};
-    char temporary[PATH_MAX + 16] = {};
 };
 
-void write_all(BookOutput& out, const unsigned char* bytes, size_t count) {
-    while (count > 0 && out.error == 0) {
-        const ssize_t n = ::write(out.fd, bytes, count);
-        if (n > 0) {
-            bytes += n;
-            count -= size_t(n);
-        } else if (n < 0 && errno != EINTR) {
-            out.error = errno;
-        } else if (n == 0) {
-            out.error = EIO;
-        }
-    }
-}
-
 void flush(BookOutput& out) {
-    write_all(out, book_write_buffer.data(), out.used);
+    if (out.error == 0 && out.used > 0) out.error = util::write_bytes(out.file.fd, book_write_buffer.data(), out.used);
     out.used = 0;
 }
 
@@ -102,82 +78,14 @@ void put_record(BookOutput& out, uint64_t key, MoveWord m) {
     put_bytes(out, bytes, sizeof bytes);
 }
 
-// Puts in `target` the file a chain of symbolic links starting at `name` ends
-// on, whether or not that file exists; a link's relative text is read from
-// the link's folder. Returns 0 or an errno.
-int resolve_links(const char* name, char (&target)[PATH_MAX]) {
-    if (std::strlen(name) >= sizeof target) return ENAMETOOLONG;
-    std::strcpy(target, name);
-    for (int links = 0;; ++links) {
-        struct stat link;
-        if (::lstat(target, &link) != 0 || !S_ISLNK(link.st_mode)) return 0;
-        if (links == 40) return ELOOP;
-        char text[PATH_MAX];
-        const ssize_t n = ::readlink(target, text, sizeof text - 1);
-        if (n < 0) return errno;
-        text[n] = '\0';
-        char* slash = std::strrchr(target, '/');
-        const size_t folder = text[0] == '/' || slash == nullptr ? 0 : size_t(slash - target) + 1;
-        if (folder + size_t(n) >= sizeof target) return ENAMETOOLONG;
-        std::memcpy(target + folder, text, size_t(n) + 1);
-    }
-}
-
-// Opens the file the records go to. `existing` is the target's stat when it
-// exists. Returns 0, or the errno of the failure, with nothing created.
-int open_output(const char* name, const struct stat* existing, BookOutput& out) {
-    if (existing != nullptr && !S_ISREG(existing->st_mode)) {
-        out.in_place = true;
-        out.fd = ::open(name, O_WRONLY | O_TRUNC | O_CLOEXEC);
-        return out.fd >= 0 ? 0 : errno;
-    }
-    // A symbolic link keeps pointing where it did, also when the file it names
-    // does not exist yet: that file is replaced or created.
-    if (const int error = resolve_links(name, out.target); error != 0) return error;
-    std::snprintf(out.temporary, sizeof out.temporary, "%s.tmp-XXXXXX", out.target);
-    out.fd = ::mkostemp(out.temporary, O_CLOEXEC);
-    if (out.fd < 0) return errno;
-    // The permissions a plain create would give, or those of the book replaced.
-    mode_t mode;
-    if (existing != nullptr) {
-        mode = existing->st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::fchmod(out.fd, mode);
-    return 0;
-}
-
-// Writes what is buffered, syncs, closes and puts the book in place; on any
-// failure the temporary file is removed. Returns the errno of the failure, 0.
+// Writes what is buffered and puts the book in place (synced to the disk);
+// on any failure the temporary file is removed. Returns the errno of the
+// failure, 0.
 int close_output(BookOutput& out, bool keep) {
     if (keep) flush(out);
-    int error = keep ? out.error : 0;
-    if (keep && error == 0 && !out.in_place && ::fsync(out.fd) != 0) error = errno;
-    if (::close(out.fd) != 0 && keep && error == 0) error = errno;
-    out.fd = -1;
-    if (out.in_place) return error;
-    if (keep && error == 0 && ::rename(out.temporary, out.target) != 0) error = errno;
-    if (!keep || error != 0) {
-        ::unlink(out.temporary);
-        return error;
-    }
-    // The rename itself must reach the disk too.
-    char folder[PATH_MAX];
-    std::strcpy(folder, out.target);
-    char* slash = std::strrchr(folder, '/');
-    if (slash == nullptr)
-        std::strcpy(folder, ".");
-    else
-        slash[slash == folder ? 1 : 0] = '\0';
-    const int dir = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return 0;
+    const int error = keep ? out.error : 0;
+    const int finished = util::finish_replace(out.file, keep && error == 0);
+    return error != 0 ? error : finished;
 }
 
 // Writes the polyglot book gathered; returns its number of entries.
@@ -316,10 +224,10 @@ bool fill_window(PgnInput& in, size_t count) {
             in.pos = 0;
         }
         const size_t room = std::min(pgn_window.size() - in.end, pgn_read_limit);
-        const ssize_t n = read_collection(in, pgn_window.data() + in.end, room);
+        const long long n = read_collection(in, pgn_window.data() + in.end, room);
         if (n > 0) {
             in.end += size_t(n);
-        } else if (n == 0 || errno != EINTR) {
+        } else {
             in.at_end = true;
             if (n < 0) in.error = errno;
         }
@@ -351,41 +259,41 @@ bool compile_pgn_book(const char* input_name, const char* output_name, int max_p
     reset_position();
     // 1. The input: a file, a pipe or a FIFO, not a folder
     PgnInput in;
-    in.fd = ::open(input_name, O_RDONLY | O_CLOEXEC);
-    struct stat input_stat;
-    int open_error = in.fd < 0 ? errno : 0;
-    if (open_error == 0 && ::fstat(in.fd, &input_stat) != 0) open_error = errno;
-    if (open_error == 0 && S_ISDIR(input_stat.st_mode)) open_error = EISDIR;
-    if (open_error == 0 && !open_collection(in)) open_error = in.error != 0 ? in.error : EIO;
-    if (open_error != 0) {
-        if (in.fd >= 0) ::close(in.fd);
+    util::FileInfo input_info;
+    int open_error = 0;
+    in.fd = util::open_for_reading(input_name, input_info, open_error);
+    if (in.fd >= 0 && !open_collection(in)) {
+        open_error = in.error != 0 ? in.error : EIO;
+        util::close_file(in.fd);
+        in.fd = -1;
+    }
+    if (in.fd < 0) {
         std::printf("Cannot read %s: %s.\n", input_name, in.message[0] != '\0' ? in.message : std::strerror(open_error));
         return false;
     }
     // 2. Writing the book must not empty the collection it is read from
-    struct stat output_stat;
-    const bool output_exists = ::stat(output_name, &output_stat) == 0;
-    if (output_exists && output_stat.st_dev == input_stat.st_dev && output_stat.st_ino == input_stat.st_ino) {
+    const util::FileInfo output_info = util::file_info(output_name);
+    if (util::same_file(output_info, input_info)) {
         close_collection(in);
-        ::close(in.fd);
+        util::close_file(in.fd);
         std::printf("%s and %s are the same file: nothing written.\n", input_name, output_name);
         return false;
     }
     BookOutput out;
     if (output_name[0] == '\0') {
         close_collection(in);
-        ::close(in.fd);
+        util::close_file(in.fd);
         return false;
     }
-    if (const int error = open_output(output_name, output_exists ? &output_stat : nullptr, out); error != 0) {
+    if (const int error = util::begin_replace(output_name, output_info, out.file); error != 0) {
         close_collection(in);
-        ::close(in.fd);
+        util::close_file(in.fd);
         std::printf("Cannot write %s: %s. The book was not written.\n", output_name, std::strerror(error));
         return false;
     }
     // Past a file-size limit a write fails with EFBIG (instead of the signal
     // ending the process), so the temporary file is removed.
-    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    util::hold_file_size_signal();
 
     // 3. Header, games, summary
     const int64_t start = util::clock_ms();
@@ -402,7 +310,7 @@ bool compile_pgn_book(const char* input_name, const char* output_name, int max_p
     bool written = compile_games(in, out, max_ply, games, compile);
     const int read_error = in.error;
     close_collection(in);
-    ::close(in.fd);
+    util::close_file(in.fd);
     // A collection without a single game (a FEN file given by mistake, say)
     // makes no book: the one there stays. Nor do games of which no move
     // makes a polyglot entry (fewer games than an entry needs).
@@ -414,7 +322,8 @@ bool compile_pgn_book(const char* input_name, const char* output_name, int max_p
     }
     const bool no_entries = compile.format == BookFormat::POLYGLOT && !no_games && entries == 0 && written;
     const int write_error = close_output(out, written && read_error == 0 && !no_games && !no_entries);
-    std::signal(SIGXFSZ, previous_handler == SIG_ERR ? SIG_DFL : previous_handler);
+    util::release_file_size_signal();
+    clear_polyglot_entries();
 
     if (no_games && write_error == 0) {
         std::printf("No games found in %s: the book was not written.\n", input_name);

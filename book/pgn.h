@@ -17,8 +17,9 @@
 // at most 7 characters beyond the blanks and line ends that follow it, so a
 // collection of any size, a pipe or a FIFO is read in bounded memory
 // without seeking (a polyglot book's entries are held in memory until the
-// end, as they must be to be weighed and sorted). The book goes to a temporary file
-// in the target's folder through book_write_buffer; only when every record,
+// end, as they must be to be weighed and sorted). The book goes to a
+// temporary file in the target's folder through book_write_buffer; only
+// when every record,
 // the sync and the close succeeded is it renamed over the target, so a
 // compile that fails or is interrupted leaves the old book as it was. An
 // output that already exists as something other than a regular file (a

@@ -1,9 +1,5 @@
 #include "frontends/console.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -32,6 +28,7 @@
 #include "search/tt.h"
 #include "search/worker.h"
 #include "util/clock.h"
+#include "util/platform.h"
 #include "util/text.h"
 
 namespace frontends {
@@ -103,35 +100,14 @@ void cmd_search_limit(void (*set)(int)) {
 // only waits, so the output keeps the order of a search run in place.
 // Scripts and pipes search in place as before: their input is read ahead
 // and must not stop anything.
-int search_done[2] = {-1, -1};  // the worker's end, as a byte in a pipe
-
-void signal_search_done() {
-    const char byte = 1;
-    while (::write(search_done[1], &byte, 1) < 0 && errno == EINTR) {
-    }
-}
-
 void think_until_typed(const search::SearchOutput& output) {
-    if (!::isatty(STDIN_FILENO) || (search_done[0] < 0 && ::pipe2(search_done, O_CLOEXEC) != 0) ||
-        !search::start_worker({&output, signal_search_done})) {
+    if (!util::line_wait_ready() || !search::start_worker({&output, util::wake_line_wait})) {
         search::choose_computer_move(output);
         return;
     }
-    pollfd waits[2] = {{search_done[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-    for (;;) {
-        const int ready = ::poll(waits, 2, -1);
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready < 0 || waits[0].revents != 0) break;
-        if (waits[1].revents != 0) {
-            search::stop_worker();
-            break;
-        }
-    }
+    if (util::wait_for_typed_line()) search::stop_worker();
     search::join_worker();
-    // The byte of this search, written before the worker ended.
-    char byte;
-    while (::read(search_done[0], &byte, 1) < 0 && errno == EINTR) {
-    }
+    util::rearm_line_wait();
 }
 
 void user_move(std::string word, int& computer_side) {

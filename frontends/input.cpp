@@ -40,6 +40,15 @@ bool read_line(std::string& line, size_t limit) {
     bool any = false;
     while ((c = std::getchar()) != EOF) {
         any = true;
+        // A line that ends in "\r\n" (as GUIs on Windows send them) reads
+        // as one that ends in "\n".
+        if (c == '\r') {
+            const int next = std::getchar();
+            if (next == '\n')
+                c = next;
+            else if (next != EOF)
+                std::ungetc(next, stdin);
+        }
         if (line.size() < limit) line.push_back(char(c));
         if (c == '\n') break;
     }

@@ -14,7 +14,8 @@ constexpr size_t LINE_LIMIT = 255;  // longer lines likewise, line end included
 // False at the end of input, when no word is left.
 bool read_word(std::string& word);
 // False at the end of input, when no character is left. The line end is kept
-// when it fits; characters beyond `limit` are dropped.
+// when it fits; characters beyond `limit` are dropped. A "\r\n" line end
+// reads as "\n" (words end at either, as at any blank).
 bool read_line(std::string& line, size_t limit = LINE_LIMIT);
 // Both read text as C strings: a NUL byte ends the word or line there.
 

@@ -1,9 +1,5 @@
 #include "frontends/settings.h"
 
-#include <limits.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -12,6 +8,7 @@
 #include <string>
 
 #include "search/tt.h"
+#include "util/platform.h"
 #include "util/text.h"
 
 namespace frontends {
@@ -99,25 +96,15 @@ void read_settings(std::FILE* f, const char* shown_name) {
         if (!found[k]) apply_setting(KEYS[k], "", true);
 }
 
-std::string user_folder() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && config[0] == '/') return std::string(config) + "/sorrelgrange";
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0') return std::string(home) + "/.config/sorrelgrange";
-    return "";
-}
-
 // The installation's data folder, from the path of the running executable
 // (links resolved, so a link on the PATH leads to the real installation).
 std::string installation_folder() {
     if (const char* chosen = std::getenv(DATA_DIR_VARIABLE)) return chosen;
-    char exe[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return "";
+    const std::string path = util::executable_path();
+    if (path.empty()) return "";
     // The executable's folder and, above it, its parent.
-    const std::string path(exe, size_t(n));
-    const std::string dir = path.substr(0, path.rfind('/'));
-    const size_t up = dir.rfind('/');
+    const std::string dir = path.substr(0, util::last_path_separator(path));
+    const size_t up = util::last_path_separator(dir);
     const std::string parent = up == std::string::npos ? "" : dir.substr(0, up);
     const std::string base = dir.substr(up + 1);
     if (base == "bin") return parent + "/share/sorrelgrange";
@@ -127,13 +114,8 @@ std::string installation_folder() {
 
 // The folders after the working one, in the order they are asked.
 void later_places(std::string (&places)[2]) {
-    places[0] = user_folder();
+    places[0] = util::user_settings_folder();
     places[1] = installation_folder();
-}
-
-bool is_regular_file(const std::string& path) {
-    struct stat s;
-    return ::stat(path.c_str(), &s) == 0 && S_ISREG(s.st_mode);
 }
 
 }  // namespace
@@ -150,20 +132,21 @@ void load_found_settings() {
         if (f != nullptr || place.empty()) continue;
         // (a folder or a FIFO of that name there is no settings file)
         const std::string path = place + "/" + SETTINGS_FILE_NAME;
-        if (is_regular_file(path)) f = std::fopen(path.c_str(), "r");
+        if (util::is_regular_file(path.c_str())) f = std::fopen(path.c_str(), "r");
         if (f != nullptr) settings_folder = place;
     }
     read_settings(f, SETTINGS_FILE_NAME);
 }
 
 std::string find_book(const char* name) {
-    if (name[0] == '\0' || std::strchr(name, '/') != nullptr) return name;
-    if (!settings_folder.empty() && is_regular_file(settings_folder + "/" + name)) return settings_folder + "/" + name;
-    if (is_regular_file(name)) return name;
+    if (name[0] == '\0' || util::names_a_folder(name)) return name;
+    if (!settings_folder.empty() && util::is_regular_file((settings_folder + "/" + name).c_str()))
+        return settings_folder + "/" + name;
+    if (util::is_regular_file(name)) return name;
     std::string places[2];
     later_places(places);
     for (const std::string& place : places) {
-        if (!place.empty() && is_regular_file(place + "/" + name)) return place + "/" + name;
+        if (!place.empty() && util::is_regular_file((place + "/" + name).c_str())) return place + "/" + name;
     }
     return name;
 }

@@ -22,6 +22,7 @@
 #include "search/tt.h"
 #include "search/worker.h"
 #include "util/clock.h"
+#include "util/platform.h"
 #include "util/text.h"
 
 namespace frontends {
@@ -57,10 +58,10 @@ bool ponder_option = false;
 // lock keeps their lines apart.
 
 struct LineLock {
-    LineLock() { flockfile(stdout); }
+    LineLock() { util::lock_output(); }
     ~LineLock() {
         std::fflush(stdout);
-        funlockfile(stdout);
+        util::unlock_output();
     }
     LineLock(const LineLock&) = delete;
     LineLock& operator=(const LineLock&) = delete;

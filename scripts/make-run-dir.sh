@@ -3,9 +3,12 @@
 # Prepares a folder to run the engine in: the default opening book
 # iccf10k.srg, compiled by the engine's own PGN compiler from pgn-extract's
 # opening collection (unless a book is already there), and a settings file
-# that names it (unless one is already there).
+# that names it (unless one is already there). ENGINE_RUNNER, when set, is
+# the command that runs ENGINE (the emulator of a cross build's target-run).
 set -euo pipefail
 engine=$(realpath "$1")
+runner=()
+if [[ -n "${ENGINE_RUNNER:-}" ]]; then runner=("$ENGINE_RUNNER"); fi
 dir=$2
 here=$(cd "$(dirname "$0")/.." && pwd)
 eco=${ECO_PGN:-/usr/share/pgn-extract/eco.pgn}
@@ -25,7 +28,7 @@ if [[ ! -s iccf10k.srg ]]; then
   # start-up from reading a half-written book.
   scratch=$(mktemp -d)
   trap 'rm -rf "$scratch"' EXIT
-  (cd "$scratch" && printf 'makebookpgn\n%s\n%s\n%s\nexit\n' "$eco" "$scratch/book.srg" "$book_plies" | "$engine" >compile.log)
+  (cd "$scratch" && printf 'makebookpgn\n%s\n%s\n%s\nexit\n' "$eco" "$scratch/book.srg" "$book_plies" | "${runner[@]}" "$engine" >compile.log)
   if ! grep -q '^Finished!' "$scratch/compile.log"; then
     echo "make-run-dir: compiling the book failed:" >&2
     cat "$scratch/compile.log" >&2

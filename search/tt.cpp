@@ -5,9 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include <sys/mman.h>
-
 #include "core/position.h"
+#include "util/platform.h"
 
 namespace search {
 
@@ -65,16 +64,14 @@ bool tt_allocate() {
         // On cache-line boundaries, so that no record spans two lines (a
         // probe is then one memory access), and a table of 2 MB or more on
         // huge-page boundaries, offered to the kernel as huge pages: probes
-        // all over the table then miss the TLB far less. aligned_alloc
+        // all over the table then miss the TLB far less. The aligned allocation
         // wants a size that is a multiple of the alignment.
         constexpr size_t HUGE_PAGE = size_t(2) << 20;
         size_t bytes = size_t(tt_entry_count) * sizeof(TableEntry);
         const size_t alignment = bytes >= HUGE_PAGE ? HUGE_PAGE : 64;
         bytes = (bytes + alignment - 1) & ~(alignment - 1);
-        tt_entries = static_cast<TableEntry*>(std::aligned_alloc(alignment, bytes));
-#ifdef MADV_HUGEPAGE
-        if (tt_entries != nullptr && alignment == HUGE_PAGE) madvise(tt_entries, bytes, MADV_HUGEPAGE);
-#endif
+        tt_entries = static_cast<TableEntry*>(util::allocate_aligned(alignment, bytes));
+        if (tt_entries != nullptr && alignment == HUGE_PAGE) util::advise_huge_pages(tt_entries, bytes);
     }
     if (tt_entries == nullptr) {
         tt_entry_count = 0;
@@ -94,14 +91,14 @@ bool tt_resize(int megabytes) {
         tt_megabytes = old_megabytes;
         return false;
     }
-    std::free(old_entries);
+    util::release_aligned(old_entries);
     tt_clear();
     return true;
 }
 
 void tt_free() {
     if (tt_entries != nullptr) {
-        std::free(tt_entries);
+        util::release_aligned(tt_entries);
         tt_entries = nullptr;
         tt_entry_count = 0;
     }

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Run one console or xboard session through the real engine and compare.
 
-usage: run_session.py ENGINE SESSION.in
+usage: run_session.py [--runner COMMAND] ENGINE SESSION.in
+
+--runner COMMAND (words split as a shell splits them) starts ENGINE through
+another program: a cross build's emulator (wine, qemu-aarch64).
 
 The engine starts in a fresh temporary folder. When SESSION.files/ exists its
 contents are copied there first (settings, books, FEN and PGN files). The
@@ -34,6 +37,7 @@ engine too: the position before it stands.
 """
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -235,7 +239,7 @@ def judge_best_moves(data, actual):
     return faults
 
 
-def run_engine(engine, session, work):
+def run_engine(command, session, work):
     with open(session, "rb") as f:
         data = f.read()
     steps = [b""]
@@ -248,8 +252,8 @@ def run_engine(engine, session, work):
         else:
             steps[-1] += line
     if len(steps) == 1:
-        return subprocess.run([engine], input=data, stdout=subprocess.PIPE, cwd=work, timeout=600), []
-    proc = subprocess.Popen([engine], stdin=subprocess.PIPE, stdout=subprocess.PIPE, cwd=work)
+        return subprocess.run(command, input=data, stdout=subprocess.PIPE, cwd=work, timeout=600), []
+    proc = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, cwd=work)
     out = Output(proc.stdout)
     missed = []
     try:
@@ -271,7 +275,13 @@ def run_engine(engine, session, work):
 
 
 def main():
-    engine, session = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    args = sys.argv[1:]
+    runner = []
+    if len(args) >= 2 and args[0] == "--runner":
+        runner, args = shlex.split(args[1]), args[2:]
+    if len(args) != 2:
+        sys.exit("usage: run_session.py [--runner COMMAND] ENGINE SESSION.in")
+    engine, session = os.path.abspath(args[0]), os.path.abspath(args[1])
     base = session[: -len(".in")]
     with open(base + ".out", "rb") as f:
         expected = f.read().decode("latin-1")
@@ -281,7 +291,7 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         if os.path.isdir(base + ".files"):
             shutil.copytree(base + ".files", work, dirs_exist_ok=True)
-        proc, missed = run_engine(engine, session, work)
+        proc, missed = run_engine(runner + [engine], session, work)
         actual = proc.stdout.decode("latin-1")
         failures = [f"no line starting with {m!r} within {WAIT_SECONDS} s of the wait for it" for m in missed]
         with open(session, "rb") as f:

@@ -1,0 +1,528 @@
+#include "util/platform.h"
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace util {
+
+#ifdef _WIN32
+
+// ======================================================================
+// Windows
+// ======================================================================
+
+namespace {
+
+// A narrow name as the C library's fopen reads it (the system's code page).
+std::wstring wide(const char* text) {
+    const int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (n <= 0) return std::wstring();
+    std::wstring out(size_t(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text, -1, out.data(), n);
+    out.resize(size_t(n - 1));
+    return out;
+}
+
+std::string narrow(const wchar_t* text) {
+    const int n = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 0) return std::string();
+    std::string out(size_t(n), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text, -1, out.data(), n, nullptr, nullptr);
+    out.resize(size_t(n - 1));
+    return out;
+}
+
+// The errno that tells a user the same as a failed call's system error.
+int errno_of(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_NAME:
+        case ERROR_INVALID_DRIVE: return ENOENT;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_WRITE_PROTECT: return EACCES;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+        case ERROR_NOT_SAME_DEVICE: return EXDEV;
+        case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
+        case ERROR_DIRECTORY: return EISDIR;
+        default: return EIO;
+    }
+}
+
+void identify(HANDLE h, FileInfo& info) {
+    BY_HANDLE_FILE_INFORMATION about;
+    if (h == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(h, &about)) return;
+    info.identified = true;
+    info.device = about.dwVolumeSerialNumber;
+    info.file = uint64_t(about.nFileIndexHigh) << 32 | about.nFileIndexLow;
+}
+
+HANDLE line_wake = nullptr;  // manual-reset event: the worker has ended
+
+// Whether the console's input holds the Enter of a line (the console hands
+// a line to readers only after it).
+bool line_is_waiting(HANDLE in) {
+    INPUT_RECORD records[256];
+    DWORD n = 0;
+    if (!PeekConsoleInputW(in, records, 256, &n)) return false;
+    for (DWORD i = 0; i < n; ++i) {
+        const KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
+        if (records[i].EventType == KEY_EVENT && key.bKeyDown &&
+            (key.wVirtualKeyCode == VK_RETURN || key.uChar.UnicodeChar == L'\r'))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void use_binary_standard_streams() {
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+}
+
+void lock_output() { _lock_file(stdout); }
+void unlock_output() { _unlock_file(stdout); }
+
+bool line_wait_ready() {
+    HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode;
+    if (in == nullptr || in == INVALID_HANDLE_VALUE || !GetConsoleMode(in, &mode)) return false;
+    if (line_wake == nullptr) line_wake = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    return line_wake != nullptr;
+}
+
+bool wait_for_typed_line() {
+    HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+    HANDLE both[2] = {line_wake, in};
+    for (;;) {
+        if (line_is_waiting(in)) return true;
+        const DWORD ready = WaitForMultipleObjects(2, both, FALSE, INFINITE);
+        if (ready != WAIT_OBJECT_0 + 1) {
+            if (ready != WAIT_OBJECT_0) WaitForSingleObject(line_wake, INFINITE);
+            return false;
+        }
+        if (line_is_waiting(in)) return true;
+        // Keys of a line not ended yet, or other console events: they stay
+        // for the reader, so the console stays signalled; look again soon.
+        if (WaitForSingleObject(line_wake, 50) == WAIT_OBJECT_0) return false;
+    }
+}
+
+void wake_line_wait() { SetEvent(line_wake); }
+void rearm_line_wait() { ResetEvent(line_wake); }
+
+bool is_path_separator(char c) { return c == '/' || c == '\\'; }
+
+bool names_a_folder(const char* name) {
+    if (std::strpbrk(name, "/\\") != nullptr) return true;
+    const unsigned char drive = static_cast<unsigned char>(name[0]);
+    return ((drive | 0x20) >= 'a' && (drive | 0x20) <= 'z') && name[1] == ':';
+}
+
+size_t last_path_separator(const std::string& path) { return path.find_last_of("/\\"); }
+
+std::string executable_path() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+        if (n == 0) return std::string();
+        if (n < path.size()) {
+            path.resize(n);
+            return narrow(path.c_str());
+        }
+        if (path.size() >= 32768) return std::string();
+        path.resize(path.size() * 2);
+    }
+}
+
+std::string user_settings_folder() {
+    const char* appdata = std::getenv("APPDATA");
+    if (appdata == nullptr || appdata[0] == '\0') return std::string();
+    return std::string(appdata) + "\\sorrelgrange";
+}
+
+bool is_regular_file(const char* path) {
+    struct _stat64 s;
+    return _wstat64(wide(path).c_str(), &s) == 0 && (s.st_mode & _S_IFMT) == _S_IFREG;
+}
+
+FileInfo file_info(const char* name) {
+    FileInfo info;
+    const std::wstring w = wide(name);
+    struct _stat64 s;
+    if (_wstat64(w.c_str(), &s) != 0) return info;
+    info.exists = true;
+    info.regular = (s.st_mode & _S_IFMT) == _S_IFREG;
+    info.folder = (s.st_mode & _S_IFMT) == _S_IFDIR;
+    info.mode = unsigned(s.st_mode & 0777);
+    HANDLE h = CreateFileW(w.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        identify(h, info);
+        CloseHandle(h);
+    }
+    return info;
+}
+
+int open_for_reading(const char* name, FileInfo& info, int& error) {
+    info = FileInfo{};
+    const std::wstring w = wide(name);
+    const DWORD attributes = GetFileAttributesW(w.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        error = EISDIR;
+        return -1;
+    }
+    const int fd = _wopen(w.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    info.exists = true;
+    info.regular = GetFileType(h) == FILE_TYPE_DISK;
+    identify(h, info);
+    error = 0;
+    return fd;
+}
+
+long long read_bytes(int fd, void* bytes, size_t count) {
+    const unsigned n = count > unsigned(INT_MAX) ? unsigned(INT_MAX) : unsigned(count);
+    for (;;) {
+        const int got = _read(fd, bytes, n);
+        if (got >= 0 || errno != EINTR) return got;
+    }
+}
+
+int write_bytes(int fd, const void* bytes, size_t count) {
+    const char* p = static_cast<const char*>(bytes);
+    while (count > 0) {
+        const unsigned n = count > unsigned(INT_MAX) ? unsigned(INT_MAX) : unsigned(count);
+        const int put = _write(fd, p, n);
+        if (put > 0) {
+            p += put;
+            count -= size_t(put);
+        } else if (put < 0 && errno != EINTR) {
+            return errno;
+        } else if (put == 0) {
+            return EIO;
+        }
+    }
+    return 0;
+}
+
+void close_file(int fd) { _close(fd); }
+
+int begin_replace(const char* name, const FileInfo& existing, ReplacedFile& out) {
+    const std::wstring w = wide(name);
+    if (existing.exists && !existing.regular) {
+        // A device (NUL, say) is written in place; a folder cannot be.
+        if (existing.folder) return EISDIR;
+        out.in_place = true;
+        out.fd = _wopen(w.c_str(), _O_WRONLY | _O_TRUNC | _O_BINARY | _O_NOINHERIT);
+        return out.fd >= 0 ? 0 : errno;
+    }
+    out.target = w;
+    // A symbolic link keeps pointing where it did: the file it leads to is
+    // replaced (a link whose file does not exist is replaced itself).
+    const DWORD attributes = GetFileAttributesW(w.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        HANDLE h = CreateFileW(w.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            wchar_t final_path[32768];
+            const DWORD n = GetFinalPathNameByHandleW(h, final_path, 32768, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+            if (n > 0 && n < 32768) out.target = std::wstring(final_path, n);
+            CloseHandle(h);
+        }
+    }
+    // A fresh name beside the target, created only if it did not exist.
+    static unsigned counter = unsigned(GetCurrentProcessId()) * 2654435761u ^ unsigned(GetTickCount());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        wchar_t suffix[16];
+        std::swprintf(suffix, 16, L".tmp-%06x", ++counter & 0xffffff);
+        out.temporary = out.target.native() + suffix;
+        out.fd = _wopen(out.temporary.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                        _S_IREAD | _S_IWRITE);
+        if (out.fd >= 0) return 0;
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+}
+
+int finish_replace(ReplacedFile& out, bool keep) {
+    int error = 0;
+    if (keep && !out.in_place && _commit(out.fd) != 0) error = errno;
+    if (_close(out.fd) != 0 && keep && error == 0) error = errno;
+    out.fd = -1;
+    if (out.in_place) return error;
+    if (keep && error == 0 &&
+        !MoveFileExW(out.temporary.c_str(), out.target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        error = errno_of(GetLastError());
+    if (!keep || error != 0) _wunlink(out.temporary.c_str());
+    return error;
+}
+
+// Windows has no file-size-limit signal.
+void hold_file_size_signal() {}
+void release_file_size_signal() {}
+
+void* allocate_aligned(size_t alignment, size_t bytes) { return _aligned_malloc(bytes, alignment); }
+void release_aligned(void* memory) { _aligned_free(memory); }
+// Large pages on Windows need a privilege that ordinary users lack.
+void advise_huge_pages(void*, size_t) {}
+
+#else
+
+// ======================================================================
+// Linux and the other POSIX systems
+// ======================================================================
+
+namespace {
+
+int line_wake[2] = {-1, -1};  // the worker's end, as a byte in a pipe
+
+FileInfo info_of(const struct stat& s) {
+    FileInfo info;
+    info.exists = true;
+    info.regular = S_ISREG(s.st_mode);
+    info.folder = S_ISDIR(s.st_mode);
+    info.identified = true;
+    info.device = uint64_t(s.st_dev);
+    info.file = uint64_t(s.st_ino);
+    info.mode = unsigned(s.st_mode & 07777);
+    return info;
+}
+
+// Puts in `target` the file a chain of symbolic links starting at `name` ends
+// on, whether or not that file exists; a link's relative text is read from
+// the link's folder. Returns 0 or an errno.
+int resolve_links(const char* name, char (&target)[PATH_MAX]) {
+    if (std::strlen(name) >= sizeof target) return ENAMETOOLONG;
+    std::strcpy(target, name);
+    for (int links = 0;; ++links) {
+        struct stat link;
+        if (::lstat(target, &link) != 0 || !S_ISLNK(link.st_mode)) return 0;
+        if (links == 40) return ELOOP;
+        char text[PATH_MAX];
+        const ssize_t n = ::readlink(target, text, sizeof text - 1);
+        if (n < 0) return errno;
+        text[n] = '\0';
+        char* slash = std::strrchr(target, '/');
+        const size_t folder = text[0] == '/' || slash == nullptr ? 0 : size_t(slash - target) + 1;
+        if (folder + size_t(n) >= sizeof target) return ENAMETOOLONG;
+        std::memcpy(target + folder, text, size_t(n) + 1);
+    }
+}
+
+// The rename itself must reach the disk too: the folder is synced.
+void sync_folder_of(const std::string& target) {
+    std::string folder = target;
+    const size_t slash = folder.rfind('/');
+    if (slash == std::string::npos)
+        folder = ".";
+    else
+        folder.resize(slash == 0 ? 1 : slash);
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+}  // namespace
+
+void use_binary_standard_streams() {}
+
+void lock_output() { flockfile(stdout); }
+void unlock_output() { funlockfile(stdout); }
+
+bool line_wait_ready() {
+    return ::isatty(STDIN_FILENO) && (line_wake[0] >= 0 || ::pipe2(line_wake, O_CLOEXEC) == 0);
+}
+
+bool wait_for_typed_line() {
+    // A terminal in its ordinary (canonical) mode reads as ready only once a
+    // whole line, or the end of input, is there.
+    pollfd waits[2] = {{line_wake[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+    for (;;) {
+        const int ready = ::poll(waits, 2, -1);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0 || waits[0].revents != 0) return false;
+        if (waits[1].revents != 0) return true;
+    }
+}
+
+void wake_line_wait() {
+    const char byte = 1;
+    while (::write(line_wake[1], &byte, 1) < 0 && errno == EINTR) {
+    }
+}
+
+void rearm_line_wait() {
+    // The byte of this search, written before the worker ended.
+    char byte;
+    while (::read(line_wake[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+}
+
+bool is_path_separator(char c) { return c == '/'; }
+bool names_a_folder(const char* name) { return std::strchr(name, '/') != nullptr; }
+size_t last_path_separator(const std::string& path) { return path.rfind('/'); }
+
+std::string executable_path() {
+    char exe[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return std::string();
+    return std::string(exe, size_t(n));
+}
+
+std::string user_settings_folder() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config != nullptr && config[0] == '/') return std::string(config) + "/sorrelgrange";
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] != '\0') return std::string(home) + "/.config/sorrelgrange";
+    return std::string();
+}
+
+bool is_regular_file(const char* path) {
+    struct stat s;
+    return ::stat(path, &s) == 0 && S_ISREG(s.st_mode);
+}
+
+FileInfo file_info(const char* name) {
+    struct stat s;
+    return ::stat(name, &s) == 0 ? info_of(s) : FileInfo{};
+}
+
+int open_for_reading(const char* name, FileInfo& info, int& error) {
+    info = FileInfo{};
+    const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+    struct stat s;
+    error = fd < 0 ? errno : 0;
+    if (error == 0 && ::fstat(fd, &s) != 0) error = errno;
+    if (error == 0 && S_ISDIR(s.st_mode)) error = EISDIR;
+    if (error != 0) {
+        if (fd >= 0) ::close(fd);
+        return -1;
+    }
+    info = info_of(s);
+    return fd;
+}
+
+long long read_bytes(int fd, void* bytes, size_t count) {
+    for (;;) {
+        const ssize_t n = ::read(fd, bytes, count);
+        if (n >= 0 || errno != EINTR) return n;
+    }
+}
+
+int write_bytes(int fd, const void* bytes, size_t count) {
+    const char* p = static_cast<const char*>(bytes);
+    while (count > 0) {
+        const ssize_t n = ::write(fd, p, count);
+        if (n > 0) {
+            p += n;
+            count -= size_t(n);
+        } else if (n < 0 && errno != EINTR) {
+            return errno;
+        } else if (n == 0) {
+            return EIO;
+        }
+    }
+    return 0;
+}
+
+void close_file(int fd) { ::close(fd); }
+
+int begin_replace(const char* name, const FileInfo& existing, ReplacedFile& out) {
+    if (existing.exists && !existing.regular) {
+        out.in_place = true;
+        out.fd = ::open(name, O_WRONLY | O_TRUNC | O_CLOEXEC);
+        return out.fd >= 0 ? 0 : errno;
+    }
+    // A symbolic link keeps pointing where it did, also when the file it names
+    // does not exist yet: that file is replaced or created.
+    char target[PATH_MAX];
+    if (const int error = resolve_links(name, target); error != 0) return error;
+    char temporary[PATH_MAX + 16];
+    std::snprintf(temporary, sizeof temporary, "%s.tmp-XXXXXX", target);
+    out.fd = ::mkostemp(temporary, O_CLOEXEC);
+    if (out.fd < 0) return errno;
+    out.target = target;
+    out.temporary = temporary;
+    // The permissions a plain create would give, or those of the book replaced.
+    mode_t mode;
+    if (existing.exists) {
+        mode = mode_t(existing.mode);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(out.fd, mode);
+    return 0;
+}
+
+int finish_replace(ReplacedFile& out, bool keep) {
+    int error = 0;
+    if (keep && !out.in_place && ::fsync(out.fd) != 0) error = errno;
+    if (::close(out.fd) != 0 && keep && error == 0) error = errno;
+    out.fd = -1;
+    if (out.in_place) return error;
+    if (keep && error == 0 && ::rename(out.temporary.c_str(), out.target.c_str()) != 0) error = errno;
+    if (!keep || error != 0) {
+        ::unlink(out.temporary.c_str());
+        return error;
+    }
+    sync_folder_of(out.target.native());
+    return 0;
+}
+
+namespace {
+void (*file_size_handler)(int) = SIG_DFL;  // the disposition held back
+}  // namespace
+
+void hold_file_size_signal() { file_size_handler = std::signal(SIGXFSZ, SIG_IGN); }
+void release_file_size_signal() {
+    std::signal(SIGXFSZ, file_size_handler == SIG_ERR ? SIG_DFL : file_size_handler);
+}
+
+void* allocate_aligned(size_t alignment, size_t bytes) { return std::aligned_alloc(alignment, bytes); }
+void release_aligned(void* memory) { std::free(memory); }
+
+void advise_huge_pages([[maybe_unused]] void* memory, [[maybe_unused]] size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    ::madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
+}
+
+#endif
+
+}  // namespace util
