@@ -25,6 +25,7 @@
 #include "notation/san.h"
 #include "search/driver.h"
 #include "search/search.h"
+#include "search/strength.h"
 #include "search/tt.h"
 #include "search/worker.h"
 #include "util/clock.h"
@@ -110,6 +111,14 @@ void think_until_typed(const search::SearchOutput& output) {
     util::rearm_line_wait();
 }
 
+// "strength N": a skill level or a rating (see set_strength); anything else
+// prints "Invalid syntax" and keeps the strength.
+void cmd_strength() {
+    std::string word;
+    if (!read_word(word)) end_of_input();
+    if (!set_strength(word)) std::printf("Invalid syntax\n");
+}
+
 void user_move(std::string word, int& computer_side) {
     if (!looks_like_coordinate(word)) {
         char coordinate[8];
@@ -150,6 +159,8 @@ void start_up() {
     castle_rights = 15;
     build_ray_tables();
     init_zobrist_keys();
+    // Tests fix the seed of the weakened levels' choices.
+    if (const char* seed = std::getenv(STRENGTH_SEED_VARIABLE)) search::fix_seed(std::strtoull(seed, nullptr, 10));
     new_game();
     book::book_load(book_path.c_str(), book_file_name);
     book_random.seed_with(uint32_t(util::clock_ms()));
@@ -201,6 +212,8 @@ int console_loop() {
             cmd_search_limit(set_seconds_per_move);
         else if (word == "sd")
             cmd_search_limit(set_fixed_depth);
+        else if (word == "strength")
+            cmd_strength();
         else
             user_move(word, computer_side);
     }

@@ -8,6 +8,7 @@
 #include "notation/fen.h"
 #include "notation/movetext.h"
 #include "search/search.h"
+#include "search/strength.h"
 #include "search/tt.h"
 
 namespace frontends {
@@ -42,6 +43,7 @@ bool allocate_book(const char* name) {
 void new_game() {
     reset_position();
     search::tt_clear();
+    search::new_strength_game();
 }
 
 PositionLoad load_position_file(const char* name) {

@@ -56,6 +56,7 @@ void print_statistics(const search::SearchSummary& s) {
 
 }  // namespace
 
-const search::SearchOutput CONSOLE_OUTPUT{print_book_probe, print_iteration_header, print_iteration, print_statistics};
+const search::SearchOutput CONSOLE_OUTPUT{
+    print_book_probe, print_iteration_header, print_iteration, print_statistics, nullptr, nullptr, print_iteration};
 
 }  // namespace frontends

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "search/strength.h"
 #include "search/tt.h"
 #include "util/platform.h"
 #include "util/text.h"
@@ -18,7 +19,8 @@ std::string settings_folder;
 
 namespace {
 
-constexpr std::string_view KEYS[2] = {"TRANSPOSITION_TABLE_MEMORY_MB", "OPENING_BOOK_FILENAME"};
+constexpr int KEY_COUNT = 3;
+constexpr std::string_view KEYS[KEY_COUNT] = {"TRANSPOSITION_TABLE_MEMORY_MB", "OPENING_BOOK_FILENAME", "STRENGTH"};
 
 // One blank-delimited word, as "%s" reads it; false at end of file.
 bool read_word(std::FILE* f, std::string& word) {
@@ -49,6 +51,23 @@ bool to_megabytes(std::string_view value, int& out) {
 
 }  // namespace
 
+bool set_strength(std::string_view value) {
+    long long n = 0;
+    util::TextCursor in{value};
+    if (!in.number(n) || in.pos != value.size()) return false;
+    if (n >= search::SKILL_LEVEL_MIN && n <= search::SKILL_LEVEL_MAX) {
+        search::limit_strength = false;
+        search::skill_level = int(n);
+        return true;
+    }
+    if (n >= search::STRENGTH_RATING_MIN && n <= search::STRENGTH_RATING_MAX) {
+        search::limit_strength = true;
+        search::strength_rating = int(n);
+        return true;
+    }
+    return false;
+}
+
 bool apply_setting(std::string_view key, std::string_view value, bool use_default) {
     if (key == KEYS[0]) {
         if (use_default) {
@@ -67,6 +86,13 @@ bool apply_setting(std::string_view key, std::string_view value, bool use_defaul
         book_file_name[value.size()] = '\0';
         return true;
     }
+    if (key == KEYS[2]) {
+        if (!use_default) return set_strength(value);
+        search::limit_strength = false;
+        search::skill_level = search::SKILL_LEVEL_MAX;
+        search::strength_rating = search::STRENGTH_RATING_MAX;
+        return true;
+    }
     return true;
 }
 
@@ -75,7 +101,7 @@ namespace {
 // Reads the open settings file `f` (nullptr: there is none), printing the
 // start-up line with `shown_name`.
 void read_settings(std::FILE* f, const char* shown_name) {
-    bool found[2] = {false, false};
+    bool found[KEY_COUNT] = {};
     if (f == nullptr) {
         std::printf("No %s file found - setting INI keys to default values.\n", shown_name);
     } else {
@@ -86,13 +112,13 @@ void read_settings(std::FILE* f, const char* shown_name) {
             if (c != '#') continue;
             // A "#" without both words after it is an incomplete setting: ignored.
             if (!read_word(f, key) || !read_word(f, value)) break;
-            for (int k = 0; k < 2; ++k) {
+            for (int k = 0; k < KEY_COUNT; ++k) {
                 if (key == KEYS[k] && apply_setting(key, value, false)) found[k] = true;
             }
         }
         std::fclose(f);
     }
-    for (int k = 0; k < 2; ++k)
+    for (int k = 0; k < KEY_COUNT; ++k)
         if (!found[k]) apply_setting(KEYS[k], "", true);
 }
 

@@ -26,6 +26,9 @@ constexpr const char* DEFAULT_BOOK_FILE_NAME = "iccf10k.srg";
 constexpr int BOOK_FILE_NAME_SIZE = 64;
 constexpr const char* SETTINGS_FILE_NAME = "sorrelgrange_5_00.ini";
 constexpr const char* DATA_DIR_VARIABLE = "SORRELGRANGE_DATA_DIR";
+// When set, the seed (a decimal number) of every game's choices at the
+// weakened levels, so that tests see the same moves in every run.
+constexpr const char* STRENGTH_SEED_VARIABLE = "SORRELGRANGE_STRENGTH_SEED";
 
 extern char book_file_name[BOOK_FILE_NAME_SIZE];
 // The folder of the settings file that load_found_settings read, when it was
@@ -40,6 +43,13 @@ void load_found_settings();
 // The file to open for the book `name`: the first of the places above that
 // holds it as a regular file, else `name` itself (read as it is written).
 std::string find_book(const char* name);
+// The strength of play, as the console's "strength" command and the
+// settings file's STRENGTH key take it: a whole number from
+// search::SKILL_LEVEL_MIN to SKILL_LEVEL_MAX is a skill level (the top one
+// is full strength), one from search::STRENGTH_RATING_MIN to
+// STRENGTH_RATING_MAX a rating to play at. Anything else is refused (false)
+// and the strength stays as it was.
+bool set_strength(std::string_view value);
 // Returns false when a value was refused (a book name of 64 characters or more
 // or a table size that does not fit an int); the setting is then left alone.
 bool apply_setting(std::string_view key, std::string_view value, bool use_default);

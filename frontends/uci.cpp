@@ -18,6 +18,7 @@
 #include "notation/movetext.h"
 #include "search/driver.h"
 #include "search/search.h"
+#include "search/strength.h"
 #include "search/timeman.h"
 #include "search/tt.h"
 #include "search/worker.h"
@@ -132,8 +133,9 @@ void print_line(const search::IterationInfo& it) {
 // The line of an iteration that the clock or "stop" cut short, when its
 // best move is not the one the last line showed: the GUI's last line then
 // starts with the move played.
+// With several lines the driver shows the whole set again, each line of it.
 void print_unfinished_line(const search::IterationInfo& it) {
-    if (pv_head_length > 0 && pv_head[0] == it.pv[0]) return;
+    if (search::multi_pv == 1 && pv_head_length > 0 && pv_head[0] == it.pv[0]) return;
     print_line(it);
 }
 
@@ -164,7 +166,7 @@ void print_progress() {
 }
 
 constexpr search::SearchOutput UCI_OUTPUT{
-    nullptr, nullptr, print_line, nullptr, print_unfinished_line, print_book_move};
+    nullptr, nullptr, print_line, nullptr, print_unfinished_line, print_book_move, print_line};
 
 // The move, and the second move of the line shown for it when it has one.
 void print_best_move() {
@@ -235,6 +237,12 @@ void print_identity() {
          MOVE_OVERHEAD_MAX_MS);
     send("option name Ponder type check default false");
     send("option name MultiPV type spin default 1 min 1 max %d", search::MULTI_PV_LIMIT);
+    // The strength as the settings file left it (full strength without one).
+    send("option name UCI_LimitStrength type check default %s", search::limit_strength ? "true" : "false");
+    send("option name UCI_Elo type spin default %d min %d max %d", search::strength_rating, search::STRENGTH_RATING_MIN,
+         search::STRENGTH_RATING_MAX);
+    send("option name Skill Level type spin default %d min %d max %d", search::skill_level, search::SKILL_LEVEL_MIN,
+         search::SKILL_LEVEL_MAX);
     send("uciok");
 }
 
@@ -523,6 +531,20 @@ void set_option(util::TextCursor& in) {
             send("info string MultiPV must be 1 to %d, not \"%s\"", search::MULTI_PV_LIMIT, value.c_str());
         else
             search::multi_pv = int(n);
+    } else if (same_word(name, "UCI_LimitStrength")) {
+        set_check("UCI_LimitStrength", value, search::limit_strength);
+    } else if (same_word(name, "UCI_Elo")) {
+        if (!whole_number(value, n) || n < search::STRENGTH_RATING_MIN || n > search::STRENGTH_RATING_MAX)
+            send("info string UCI_Elo must be %d to %d, not \"%s\"", search::STRENGTH_RATING_MIN,
+                 search::STRENGTH_RATING_MAX, value.c_str());
+        else
+            search::strength_rating = int(n);
+    } else if (same_word(name, "Skill Level")) {
+        if (!whole_number(value, n) || n < search::SKILL_LEVEL_MIN || n > search::SKILL_LEVEL_MAX)
+            send("info string Skill Level must be %d to %d, not \"%s\"", search::SKILL_LEVEL_MIN,
+                 search::SKILL_LEVEL_MAX, value.c_str());
+        else
+            search::skill_level = int(n);
     } else if (same_word(name, "Move Overhead")) {
         if (!whole_number(value, n) || n < 0 || n > MOVE_OVERHEAD_MAX_MS)
             send("info string Move Overhead must be 0 to %lld ms, not \"%s\"", MOVE_OVERHEAD_MAX_MS, value.c_str());

@@ -22,6 +22,7 @@
 #include "notation/movetext.h"
 #include "search/driver.h"
 #include "search/search.h"
+#include "search/strength.h"
 #include "search/timeman.h"
 #include "search/tt.h"
 #include "search/worker.h"
@@ -61,6 +62,14 @@ void print_features() {
     std::printf("feature reuse=0\n");
     std::printf("feature ics=1\n");
     std::printf("feature done=1\n");
+    // The strength, after the list: an interface that takes option features
+    // only while it waits for done=1 has had all it expects by then. The
+    // defaults are those of the settings file.
+    std::printf("feature option=\"UCI_LimitStrength -check %d\"\n", search::limit_strength ? 1 : 0);
+    std::printf("feature option=\"UCI_Elo -spin %d %d %d\"\n", search::strength_rating, search::STRENGTH_RATING_MIN,
+                search::STRENGTH_RATING_MAX);
+    std::printf("feature option=\"Skill Level -spin %d %d %d\"\n", search::skill_level, search::SKILL_LEVEL_MIN,
+                search::SKILL_LEVEL_MAX);
     flush();
 }
 
@@ -74,7 +83,8 @@ void print_thinking(const search::IterationInfo& it) {
     flush();
 }
 
-constexpr search::SearchOutput XBOARD_OUTPUT{nullptr, nullptr, print_thinking, nullptr};
+constexpr search::SearchOutput XBOARD_OUTPUT{nullptr, nullptr, print_thinking, nullptr,
+                                             nullptr, nullptr, print_thinking};
 
 void set_side(int side, int& computer_side) {
     side_to_move = side;
@@ -206,6 +216,9 @@ struct Analysis {
     int64_t time_budget_ms = 0;
     int depth_limit = 0;
     bool use_book = true;
+    // Analysis shows what the engine sees at full strength.
+    bool limit_strength = false;
+    int skill_level = search::SKILL_LEVEL_MAX;
 };
 
 Analysis analysis;
@@ -216,6 +229,8 @@ void restore_play_settings() {
     search::time_budget_ms = analysis.time_budget_ms;
     search::depth_limit = analysis.depth_limit;
     search::use_book = analysis.use_book;
+    search::limit_strength = analysis.limit_strength;
+    search::skill_level = analysis.skill_level;
 }
 
 void stop_analysis() {
@@ -237,6 +252,10 @@ void start_analysis() {
     analysis.time_budget_ms = search::time_budget_ms;
     analysis.depth_limit = search::depth_limit;
     analysis.use_book = search::use_book;
+    analysis.limit_strength = search::limit_strength;
+    analysis.skill_level = search::skill_level;
+    search::limit_strength = false;
+    search::skill_level = search::SKILL_LEVEL_MAX;
     search::time_budget_ms = UNLIMITED_MS;
     search::depth_limit = MAX_SEARCH_DEPTH;
     search::use_book = false;
@@ -358,6 +377,28 @@ void cmd_remove(Command&) {
     }
 }
 
+// "option NAME=VALUE" for the options of the feature list; a value out of
+// range or another name is refused and changes nothing.
+void cmd_option(Command& c) {
+    c.args.skip_blanks();
+    std::string_view rest = c.args.text.substr(c.args.pos);
+    while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.back()))) rest.remove_suffix(1);
+    const size_t equals = rest.find('=');
+    const std::string_view name = rest.substr(0, equals);
+    const std::string_view value = equals == std::string_view::npos ? std::string_view() : rest.substr(equals + 1);
+    util::TextCursor in{value};
+    int n = 0;
+    const bool number = in.number(n) && in.pos == value.size();
+    if (number && name == "UCI_LimitStrength" && (n == 0 || n == 1))
+        search::limit_strength = n == 1;
+    else if (number && name == "UCI_Elo" && n >= search::STRENGTH_RATING_MIN && n <= search::STRENGTH_RATING_MAX)
+        search::strength_rating = n;
+    else if (number && name == "Skill Level" && n >= search::SKILL_LEVEL_MIN && n <= search::SKILL_LEVEL_MAX)
+        search::skill_level = n;
+    else
+        refuse_command("bad option", c.line);
+}
+
 void cmd_edit(Command&) { enter_edit_mode(); }
 
 void cmd_setboard(Command& c) { set_board(c.args); }
@@ -407,6 +448,7 @@ constexpr CommandEntry COMMANDS[] = {
     {"edit", cmd_edit},
     {"setboard", cmd_setboard},
     {"analyze", cmd_analyze},
+    {"option", cmd_option},
 };
 
 const CommandEntry* find_command(std::string_view word) {

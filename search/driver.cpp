@@ -1,7 +1,9 @@
 #include "search/driver.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 
 #include "book/book.h"
 #include "core/makemove.h"
@@ -9,6 +11,8 @@
 #include "core/position.h"
 #include "eval/evaluate.h"
 #include "search/search.h"
+#include "search/strength.h"
+#include "search/tt.h"
 #include "util/clock.h"
 
 namespace search {
@@ -46,11 +50,18 @@ struct Line {
     int score;
     int end;  // the line is pv[0 .. end), as pv_length[0] counts it
     MoveWord pv[MAX_PLY];
+    int depth = 0;  // of the iteration that found it (final_lines only)
 };
 Line found_lines[MULTI_PV_LIMIT];
 Line best_lines[MULTI_PV_LIMIT];
 int found_count = 0;
 int best_count = 0;
+// The lines the search ends with, best first: the last finished
+// iteration's, or, when a stop cut an iteration short, the lines it found
+// (ranked) and after them the previous iteration's lines for the other
+// moves, at that depth.
+Line final_lines[MULTI_PV_LIMIT];
+int final_count = 0;
 // The root_allowed list is in force (it names a legal move).
 bool restricted = false;
 
@@ -64,12 +75,13 @@ bool allowed(MoveWord m) { return !restricted || listed(root_allowed, root_allow
 
 // The root filter of a restricted or multi-line search: an allowed move
 // that no line of this iteration starts with yet.
-bool root_move_wanted(MoveWord m) {
-    if (!allowed(m)) return false;
+bool found_first(MoveWord m) {
     for (int i = 0; i < found_count; ++i)
-        if (found_lines[i].pv[0] == m) return false;
-    return true;
+        if (found_lines[i].pv[0] == m) return true;
+    return false;
 }
+
+bool root_move_wanted(MoveWord m) { return allowed(m) && !found_first(m); }
 
 // The legal root moves the search may play.
 int allowed_legal_moves() {
@@ -179,18 +191,20 @@ void start_clock() {
 }
 
 // 3. The root: the moves allowed, and how many lines (returned). A plain
-// search (one line, every move) leaves the root unfiltered.
-int set_up_root() {
+// search (one line, every move) leaves the root unfiltered; a weakened one
+// keeps its level's candidates as lines.
+int set_up_root(const WeakPlay* weak) {
     restricted = false;
     int lines = 1;
-    if (root_allowed_count > 0 || multi_pv > 1) {
+    if (root_allowed_count > 0 || multi_pv > 1 || weak) {
         restricted = root_allowed_count > 0;
         int legal = allowed_legal_moves();
         if (legal == 0 && restricted) {
             restricted = false;
             legal = allowed_legal_moves();
         }
-        lines = multi_pv < legal ? multi_pv : legal;
+        const int wanted = weak && weak->lines > multi_pv ? weak->lines : multi_pv;
+        lines = wanted < legal ? wanted : legal;
         if (lines > MULTI_PV_LIMIT) lines = MULTI_PV_LIMIT;
         if (lines < 1) lines = 1;
     }
@@ -214,10 +228,12 @@ bool play_from_book(const SearchOutput& output) {
     return true;
 }
 
-// The deepest iteration that the settings and the ceilings allow.
-int deepest_iteration() {
+// The deepest iteration that the settings, the ceilings and a weakened
+// search's level allow.
+int deepest_iteration(const WeakPlay* weak) {
     int deepest = depth_limit < MAX_SEARCH_DEPTH ? depth_limit : MAX_SEARCH_DEPTH;
     if (deepest > depth_ceiling) deepest = depth_ceiling;
+    if (weak && deepest > weak->depth_cap) deepest = weak->depth_cap;
     return deepest;
 }
 
@@ -251,7 +267,7 @@ int report_iteration(const SearchOutput& output, int d, int score, int lines, in
         return score;
     }
     rank_found_lines();
-    for (int k = 0; k < best_count && output.iteration; ++k)
+    for (int k = 0; k < best_count && k < multi_pv && output.iteration; ++k)
         output.iteration(iteration_info(d, best_lines[k].score, best_lines[k].pv, best_lines[k].end, k + 1, now));
     put_line_back(best_lines[0]);
     return best_lines[0].score;
@@ -269,16 +285,70 @@ void close_iteration(int d, int score, int64_t now) {
     last_search_score = score;
 }
 
+// The set of lines a search of several ends with, in final_lines; a search
+// cut short at depth d adds what its unfinished iteration found: its
+// finished lines, or the line of its best root move so far when that is
+// not the previous best. Returns whether the set differs from the last
+// iteration reported.
+bool settle_final_lines(bool stopped, int d) {
+    final_count = 0;
+    auto add = [](const Line& line, int depth) {
+        final_lines[final_count] = line;
+        final_lines[final_count++].depth = depth;
+    };
+    bool fresh = false;
+    if (stopped && found_count > 0) {
+        const int old_count = best_count;
+        static Line old[MULTI_PV_LIMIT];
+        for (int i = 0; i < old_count; ++i) old[i] = best_lines[i];
+        rank_found_lines();
+        for (int i = 0; i < best_count; ++i) add(best_lines[i], d);
+        for (int i = 0; i < old_count; ++i)
+            if (!found_first(old[i].pv[0])) add(old[i], d - 1);
+        fresh = true;
+    } else if (stopped && root_best_score != NO_LINE && (best_count == 0 || pv_table[0][0] != best_lines[0].pv[0])) {
+        Line partial;
+        keep_line(partial, root_best_score);
+        add(partial, d);
+        for (int i = 0; i < best_count; ++i)
+            if (best_lines[i].pv[0] != partial.pv[0]) add(best_lines[i], d - 1);
+        fresh = true;
+    } else {
+        for (int i = 0; i < best_count; ++i) add(best_lines[i], d - (stopped ? 1 : 0));
+    }
+    return fresh;
+}
+
+// The report of final_lines[index] as line line_number, with the node
+// counts of the iteration it stands for: the unfinished one's so far, or,
+// after the last finished iteration, that one's.
+IterationInfo final_line_info(int index, int line_number, int finished) {
+    const Line& l = final_lines[index];
+    IterationInfo it = iteration_info(l.depth, l.score, l.pv, l.end, line_number, util::clock_ms());
+    if (node_count + qnode_count == 0 && finished > 0) {
+        it.nodes = iteration_nodes[finished - 1];
+        it.qnodes = iteration_qnodes[finished - 1];
+    }
+    return it;
+}
+
 // After the deadline or a stop cut the iteration of depth d short, with the
 // position back at the root: the unfinished iteration's best line so far,
-// reported when it has one. With several lines, its first line once that is
-// complete (the best of every move); otherwise the line of the best root
-// move searched so far.
-void settle_unfinished(const SearchOutput& output, int d) {
+// reported when it has one: the line of the best root move searched so
+// far. With several lines, when the iteration found something new, the
+// whole set is reported again as one, best first (see settle_final_lines),
+// so that no line of the earlier depth is left standing beside the new
+// first line; otherwise the set last reported stands.
+void settle_unfinished(const SearchOutput& output, int d, int lines, int finished) {
     int score = NO_LINE;
-    if (found_count > 0) {
-        put_line_back(found_lines[0]);
-        score = found_lines[0].score;
+    if (lines > 1 && settle_final_lines(true, d)) {
+        put_line_back(final_lines[0]);
+        for (int k = 0; k < final_count && k < multi_pv && output.unfinished; ++k)
+            output.unfinished(final_line_info(k, k + 1, finished));
+        return;
+    }
+    if (lines > 1 && best_count > 0) {
+        put_line_back(best_lines[0]);
     } else if (root_best_score != NO_LINE) {
         score = root_best_score;
     } else if (pv_table[0][0] == 0) {
@@ -291,18 +361,49 @@ void settle_unfinished(const SearchOutput& output, int d) {
         output.unfinished(iteration_info(d, score, pv_table[0], pv_length[0], 1, util::clock_ms()));
 }
 
+// A weakened search plays one of its candidates among the final lines, and
+// its line is the last one reported.
+void play_weaker_line(const SearchOutput& output, bool stopped, int finished) {
+    if (!stopped) settle_final_lines(false, finished);
+    if (final_count == 0) return;
+    int scores[MULTI_PV_LIMIT];
+    for (int i = 0; i < final_count; ++i) scores[i] = final_lines[i].score;
+    const int chosen = choose_candidate(scores, final_count, strength_level(), hash_key);
+    if (chosen == 0) return;
+    put_line_back(final_lines[chosen]);
+    if (output.played) output.played(final_line_info(chosen, 1, finished));
+}
+
+// A weakened search that ends this soon after its start waits, so that its
+// answer does not come as if it had not thought; at most half its budget,
+// and a stop ends the wait.
+void wait_as_if_thinking(int64_t thought_ms) {
+    const int64_t budget = time_budget_ms < time_ceiling_ms ? time_budget_ms : time_ceiling_ms;
+    const int64_t until = search_start_ms + (thought_ms < budget / 2 ? thought_ms : budget / 2);
+    while (util::clock_ms() < until && !stop_requested.load(std::memory_order_relaxed))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
 }  // namespace
 
 void choose_computer_move(const SearchOutput& output) {
     clear_search_state();
     start_clock();
-    const int lines = set_up_root();
+    const WeakPlay weakness = weak_play(strength_level());
+    const WeakPlay* const weak = strength_limited() ? &weakness : nullptr;
+    const int lines = set_up_root(weak);
     if (play_from_book(output)) return;
     if (output.search_begin) output.search_begin();
+    // A weakened search goes without the table: its entries hold the
+    // fail-hard bounds of one line's window as exact scores, so a move that
+    // one line refuted would come back in the next line with the first
+    // line's score, and the candidates' scores must be their own.
+    TableEntry* const table = tt_entries;
+    if (weak) tt_entries = nullptr;
 
     // 5. Iterative deepening, up to the deadline or a stop
     const int root_ply = search_ply;
-    const int deepest = deepest_iteration();
+    const int deepest = deepest_iteration(weak);
     int finished = 0;
     bool stopped = false;
     int d = 1;
@@ -317,7 +418,12 @@ void choose_computer_move(const SearchOutput& output) {
         while (search_ply > root_ply) retract_move();
         search_ply = 0;
         stopped = true;
-        settle_unfinished(output, d);
+        settle_unfinished(output, d, lines, finished);
+    }
+    if (weak) {
+        if (lines > 1) play_weaker_line(output, stopped, finished);
+        tt_entries = table;
+        wait_as_if_thinking(weakness.thought_ms);
     }
     root_filter = nullptr;
 

@@ -53,8 +53,12 @@ struct SearchSummary {
 // search_end after the last one (not when a book move is played).
 // unfinished comes when the deadline or a stop ended an iteration that had
 // already found a best line of its own (its first move is then the move
-// left in pv_table[0][0]), just before search_end; book_move when the
-// book's move is the one left.
+// left in pv_table[0][0]), just before search_end; under several lines
+// (multi_pv > 1) it comes for each line of the set shown again, line 1
+// first, when that iteration found something new. book_move when the
+// book's move is the one left. played comes when a weakened search
+// (search/strength.h) plays another line than the best one shown: that
+// line, as line 1, after every other report but search_end.
 struct SearchOutput {
     void (*book_probe)(int64_t elapsed_ms) = nullptr;
     void (*search_begin)() = nullptr;
@@ -62,6 +66,7 @@ struct SearchOutput {
     void (*search_end)(const SearchSummary&) = nullptr;
     void (*unfinished)(const IterationInfo&) = nullptr;
     void (*book_move)(core::MoveWord m, int64_t elapsed_ms) = nullptr;
+    void (*played)(const IterationInfo&) = nullptr;
 };
 
 // Hears nothing; the bench tool and the tests search with it.

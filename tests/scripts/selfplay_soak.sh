@@ -40,7 +40,8 @@ engine, games_wanted, plies_wanted, line_timeout = sys.argv[1], int(sys.argv[2])
 MOVE = r'[a-h][1-8][a-h][1-8][nbrq]?'
 PROTOCOL = [re.compile(p) for p in (
     r'feature (done=0|done=1|myname="Sorrelgrange v5\.05 QX"|colors=1|time=1|sigint=0|sigterm=0|pause=0|'
-    r'variants="normal"|name=1|reuse=0|ics=1)',
+    r'variants="normal"|name=1|reuse=0|ics=1|'
+    r'option="UCI_LimitStrength -check 0"|option="UCI_Elo -spin \d+ \d+ \d+"|option="Skill Level -spin 20 0 20")',
     r'move ' + MOVE,
     r'\d+ -?\d+ \d+ \d+( ' + MOVE + r')*',                      # thinking: depth score time nodes pv
     r'(1-0 \{-White mates-\}|0-1 \{-Black mates-\}|1/2-1/2 \{-Stalemate-\}|'
@@ -125,9 +126,11 @@ while True:
     if line.startswith('Sorrelgrange> '):
         break
 # The console took "xboard" itself, so the handler's "feature done=0" reply
-# does not come: the eleven "protover" lines do.
-features = [e.read() for _ in range(11)]
-if not features[0].startswith('feature myname=') or features[-1] != 'feature done=1':
+# does not come: the eleven "protover" lines do, and the three options of
+# the strength after them.
+features = [e.read() for _ in range(14)]
+if (not features[0].startswith('feature myname=') or features[10] != 'feature done=1'
+        or not all(f.startswith('feature option=') for f in features[11:])):
     fail('feature lines out of order', features)
 e.send('new'); e.send('sd 1'); e.send('post')
 

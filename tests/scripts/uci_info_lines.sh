@@ -9,7 +9,8 @@
 #     comes at least every PROGRESS_BOUND_MS; a currmove is a legal move of
 #     the position; the last line shown (multipv 1) starts with the bestmove
 #     and its second move is the ponder move; MultiPV 3 shows three lines per
-#     iteration, best first.
+#     iteration, best first, and a stop shows them again as one set: the
+#     lines the cut iteration found, then the earlier depth's other lines.
 # Prints the figures it measures. The bounds are generous, as the machine is
 # shared: the figures show how well the one-second goal is met.
 #
@@ -104,7 +105,7 @@ def check_search(label, board, lines, multipv):
     shown = None  # the last line shown for multipv 1
     last_nodes = 0
     gaps = []
-    iteration = {}  # depth -> [(multipv, score)]
+    sets = []  # the sets of lines shown, each from its multipv 1: [(multipv, depth, score)]
     for (t, text), (t_next, _) in zip(lines, lines[1:]):
         gaps.append((t_next - t) * 1000)
     for t, text in lines[:-1]:
@@ -129,7 +130,9 @@ def check_search(label, board, lines, multipv):
             if k == 1:
                 shown = pv
             if "score" in words:
-                iteration.setdefault(int(field(words, "depth")), []).append((k, score_value(words)))
+                if k == 1 or not sets:
+                    sets.append([])
+                sets[-1].append((k, int(field(words, "depth")), score_value(words)))
     if shown is None or shown[0] != best[1]:
         faults.append(f"the last line shown ({' '.join(shown or ['none'])}) does not start with {best[1]}")
     elif len(best) == 4 and (len(shown) < 2 or shown[1] != best[3]):
@@ -137,18 +140,20 @@ def check_search(label, board, lines, multipv):
     elif len(best) == 2 and len(shown) >= 2:
         faults.append(f"no ponder although the last line shown has a second move ({' '.join(shown)})")
     if multipv > 1:
-        deepest = max(iteration, default=0)
-        for depth, got in iteration.items():
-            ks = [k for k, _ in got]
-            # The iteration a stop cut short shows one line, for the move
-            # played, when that is not the move the last line showed.
-            if ks == [1] and depth == deepest:
-                continue
+        # Every set shows lines 1 to k, best first: an iteration's, or, when
+        # a stop cut one short, the lines it found and then the earlier
+        # depth's lines of the other moves (each depth's best first).
+        for got in sets:
+            ks = [k for k, _, _ in got]
             if ks != list(range(1, multipv + 1)):
-                faults.append(f"depth {depth} shows lines {ks}, not 1 to {multipv}")
-            scores = [v for _, v in got]
-            if scores != sorted(scores, reverse=True):
-                faults.append(f"depth {depth}: lines not best first ({scores})")
+                faults.append(f"a set of depth {got[0][1]} shows lines {ks}, not 1 to {multipv}")
+            depths = [d for _, d, _ in got]
+            if depths != sorted(depths, reverse=True) or depths[0] - depths[-1] > 1:
+                faults.append(f"a set mixes depths {depths}")
+            for depth in set(depths):
+                scores = [v for _, d, v in got if d == depth]
+                if scores != sorted(scores, reverse=True):
+                    faults.append(f"depth {depth}: lines not best first ({scores})")
     return faults, max(gaps) if gaps else 0
 
 

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Measures the strength levels on Stockfish's UCI_Elo scale (not part of CI:
+# it plays for an hour or more).
+#
+#   bash scripts/calibrate-strength.sh [ENGINE]      (default build/sorrelgrange)
+#
+# Plays, one game at a time under nice, at 10 s + 0.1 s a side (TC_MS and
+# INC_MS change it), with the project's own UCI match runner
+# (scripts/strength_match.py):
+#   - skill levels against Debian's Stockfish 15.1 (/usr/games/stockfish, one
+#     thread, 16 MB) with UCI_LimitStrength on at UCI_Elo points from 1350
+#     (its lowest) up to about the engine's full strength;
+#   - a ladder of neighbouring levels below that, each against the next,
+#     for the ratings below 1350.
+# ROUNDS rounds (default 10) of two games (one with each colour) per pair,
+# the pairs taken in turn so that a run cut short still covers every point.
+# The games go to calibrate-strength/results.txt (appended: a second run adds
+# to the first); then the fit prints the table of ratings with their 95 %
+# intervals and games. PAIRS="L8:SF1350 L4:L8" plays only those pairs.
+# search/strength.h's RATING_TABLE is the table of such a run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ENGINE=$(realpath "${1:-build/sorrelgrange}")
+STOCKFISH=${STOCKFISH:-/usr/games/stockfish}
+ROUNDS=${ROUNDS:-10}
+OUT=calibrate-strength
+mkdir -p "$OUT/run"
+RESULTS="$OUT/results.txt"
+[[ -x "$ENGINE" ]] || { echo "no engine at $ENGINE (build it first)" >&2; exit 2; }
+[[ -x "$STOCKFISH" ]] || { echo "no Stockfish at $STOCKFISH (apt-get install stockfish)" >&2; exit 2; }
+
+PAIRS=${PAIRS:-"L20:SF1500 L20:SF1700 L16:SF1350 L16:SF1500 L12:SF1350 L8:SF1350 L0:L4 L4:L8 L8:L12 L12:L16 L16:L20"}
+
+# An engine for a label: "L<n>" is this engine at Skill Level n, "SF<r>"
+# Stockfish limited to UCI_Elo r.
+command_of() {
+    case $1 in
+        L*) echo "cd '$PWD/$OUT/run' && exec nice '$ENGINE'" ;;
+        SF*) echo "exec nice '$STOCKFISH'" ;;
+    esac
+}
+options_of() {
+    case $1 in
+        L*) echo "Skill Level=${1#L}" ;;
+        SF*) echo "Threads=1,Hash=16,UCI_LimitStrength=true,UCI_Elo=${1#SF}" ;;
+    esac
+}
+
+for ((round = 1; round <= ROUNDS; ++round)); do
+    for pair in $PAIRS; do
+        a=${pair%%:*} b=${pair##*:}
+        nice python3 scripts/strength_match.py play "$RESULTS" 2 \
+            "$a" "$(command_of "$a")" "$(options_of "$a")" "$b" "$(command_of "$b")" "$(options_of "$b")" |
+            tail -1
+    done
+    echo "round $round done"
+done
+python3 scripts/strength_match.py fit "$RESULTS"
