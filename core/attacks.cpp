@@ -117,19 +117,18 @@ bool square_attacked_on(int square, int by_color, uint64_t occupied, uint64_t re
 }
 
 uint64_t attacked_squares(int by_color) {
-    constexpr uint64_t FILE_A = 0x0101010101010101ULL, FILE_H = FILE_A << 7;
     const uint64_t by = color_squares[by_color];
     const uint64_t occupied = ~color_squares[NO_COLOR];
     const uint64_t pawns = kind_squares[PAWN] & by;
     uint64_t attacked = by_color == WHITE ? ((pawns & ~FILE_A) << 7) | ((pawns & ~FILE_H) << 9)
                                           : ((pawns & ~FILE_A) >> 9) | ((pawns & ~FILE_H) >> 7);
-    for (uint64_t b = kind_squares[KNIGHT] & by; b; b &= b - 1) attacked |= knight_reach[__builtin_ctzll(b)];
-    for (uint64_t b = kind_squares[KING] & by; b; b &= b - 1) attacked |= king_reach[__builtin_ctzll(b)];
+    for (uint64_t b = kind_squares[KNIGHT] & by; b; b &= b - 1) attacked |= knight_reach[util::lsb(b)];
+    for (uint64_t b = kind_squares[KING] & by; b; b &= b - 1) attacked |= king_reach[util::lsb(b)];
     // A slider reaches along each ray up to and including its first
     // occupied square.
     auto rays = [&](uint64_t sliders, int first_dir) {
         for (; sliders; sliders &= sliders - 1) {
-            const int s = __builtin_ctzll(sliders);
+            const int s = util::lsb(sliders);
             for (int d = first_dir; d < first_dir + 4; ++d) {
                 const int b = first_blocker(d, s, occupied);
                 attacked |= b == NO_SQUARE ? ray_squares[d][s] : ray_squares[d][s] & ~ray_squares[d][b];

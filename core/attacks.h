@@ -1,28 +1,19 @@
 // Precomputed rays and the attack queries that walk them.
 //
 // RayTable[kind - KNIGHT][square][direction][step] holds the squares along
-// one ray, nearest first, padded with OFF_BOARD. The direction order fixes
-// the order of generated moves, so it is part of the search's behaviour.
+// one ray, nearest first, padded with OFF_BOARD. The direction order
+// (core/rules.h: QUEEN_DIRECTIONS, KNIGHT_DIRECTIONS) fixes the order of
+// generated moves, so it is part of the search's behaviour.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
+#include "core/rules.h"
 #include "core/types.h"
+#include "util/bits.h"
 
 namespace core {
-
-// One step of each ray as a file and a rank offset, in the table's
-// direction order: the queen's (and the king's; a rook's are the first four,
-// a bishop's the last four) and the knight's.
-struct Step {
-    int file, rank;
-};
-// east, west, north, south, north-east, north-west, south-west, south-east
-constexpr std::array<Step, 8> QUEEN_DIRECTIONS = {
-    {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}}};
-constexpr std::array<Step, 8> KNIGHT_DIRECTIONS = {
-    {{2, 1}, {2, -1}, {-2, 1}, {-2, -1}, {1, 2}, {-1, 2}, {-1, -2}, {1, -2}}};
 
 using RayTable = std::array<std::array<std::array<std::array<int8_t, 7>, 8>, 64>, 5>;
 extern RayTable ray_table;
@@ -39,12 +30,13 @@ extern std::array<SquareSets, 2> pawn_attackers;   // [color][target]
 extern std::array<SquareSets, 8> ray_squares;      // [direction][square]
 extern SquareSets straight_lines, diagonal_lines;  // union of the four rays of each kind
 
-// The first occupied square on ray d out of sq, or NO_SQUARE. Rays 0, 2, 4
-// and 5 run towards higher squares, the others towards lower ones.
+// The first occupied square on ray d out of sq, or NO_SQUARE: the lowest
+// square of the ray's pieces for a ray towards higher squares, else the
+// highest.
 inline int first_blocker(int d, int sq, uint64_t occupied) {
     const uint64_t on_ray = ray_squares[d][sq] & occupied;
     if (on_ray == 0) return NO_SQUARE;
-    return (d == 0 || d == 2 || d == 4 || d == 5) ? __builtin_ctzll(on_ray) : 63 - __builtin_clzll(on_ray);
+    return runs_towards_higher(d) ? util::lsb(on_ray) : util::msb(on_ray);
 }
 
 // Directions per kind, indexed by PieceKind.

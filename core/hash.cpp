@@ -60,9 +60,7 @@ void init_zobrist_keys() {
 uint64_t compute_hash() {
     uint64_t key = 0;
     for (int sq = 0; sq < 64; ++sq) key ^= cell_key(board[sq], sq);
-    key ^= zobrist.castle[castle_rights & 15] ^ zobrist.en_passant[ep_square];
-    if (side_to_move == BLACK) key ^= zobrist.side;
-    return key;
+    return key_from_parts(key, castle_rights, ep_square, side_to_move);
 }
 
 }  // namespace core

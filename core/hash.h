@@ -44,11 +44,14 @@ inline uint64_t cell_key(BoardCell cell, int sq) {
     return cell.color != NO_COLOR ? zobrist.piece[cell.kind - 1][cell.color][sq] : 0;
 }
 
+// A position's key from its parts: the share of its cells (the exclusive
+// or of their keys), its castle rights, en-passant square and side to move.
+inline uint64_t key_from_parts(uint64_t cells, int rights, int ep, int side) {
+    return cells ^ zobrist.castle[rights & 15] ^ zobrist.en_passant[ep] ^ (zobrist.side & -uint64_t(side == BLACK));
+}
+
 // The key of the position as it stands, from the running board_key and
 // the fields: always equal to compute_hash(), which scans the board.
-inline uint64_t position_key() {
-    return board_key ^ zobrist.castle[castle_rights & 15] ^ zobrist.en_passant[ep_square] ^
-           (side_to_move == BLACK ? zobrist.side : 0);
-}
+inline uint64_t position_key() { return key_from_parts(board_key, castle_rights, ep_square, side_to_move); }
 
 }  // namespace core

@@ -2,51 +2,23 @@
 
 #include <bit>
 #include <cstring>
-#include <initializer_list>
 
 #include "core/attacks.h"
 #include "core/hash.h"
 #include "core/movegen.h"
 #include "core/position.h"
+#include "core/rules.h"
 
 namespace core {
 
 namespace {
-
-struct CastleSquares {
-    int king_from, king_to, rook_from, rook_to;
-    uint64_t must_be_empty;  // the squares between the king and the rook
-    int must_be_safe[2];
-};
-
-constexpr uint64_t squares(std::initializer_list<int> list) {
-    uint64_t set = 0;
-    for (int sq : list) set |= uint64_t(1) << sq;
-    return set;
-}
-
-const CastleSquares* castle_squares(int to) {
-    static constexpr CastleSquares castles[4] = {
-        {4, 6, 7, 5, squares({5, 6}), {5, 6}},            // e1g1
-        {4, 2, 0, 3, squares({1, 2, 3}), {2, 3}},         // e1c1
-        {60, 62, 63, 61, squares({61, 62}), {61, 62}},    // e8g8
-        {60, 58, 56, 59, squares({57, 58, 59}), {58, 59}},  // e8c8
-    };
-    switch (to) {
-        case 6: return &castles[0];
-        case 2: return &castles[1];
-        case 62: return &castles[2];
-        case 58: return &castles[3];
-        default: return nullptr;
-    }
-}
 
 // The castle tests, made before anything changes. Besides the rules of
 // chess, the king and the rook must stand on their home squares: castle
 // rights left over from a board edit or a FEN text must not move pieces
 // that are not there. Whether the king stands in check comes from the
 // legality test `t` when there is one for a side with one king.
-bool castle_allowed(const CastleSquares& c, const LegalityTest* t = nullptr) {
+bool castle_allowed(const CastleRule& c, const LegalityTest* t = nullptr) {
     const BoardCell king = board[c.king_from];
     const BoardCell rook = board[c.rook_from];
     if (king.kind != KING || king.color != side_to_move) return false;
@@ -74,8 +46,8 @@ inline bool ordinary_move(int from, int to, int flags, BoardCell mover, BoardCel
            taken.color != side_to_move && (taken.color == opponent) == bool(flags & MOVE_CAPTURE);
 }
 
-// A cell as one number, its kind in the low byte and its colour above, so
-// that the cell index of its terms is two shifts and a mask.
+// A cell as one number, its kind in the low byte and its colour above: one
+// load and one store per cell.
 constexpr uint32_t cell_bits(BoardCell cell) { return std::bit_cast<uint16_t>(cell); }
 static_assert(cell_bits(BoardCell{KNIGHT, BLACK}) == (BLACK << 8 | KNIGHT));
 inline uint32_t cell_bits_at(int sq) {
@@ -87,39 +59,19 @@ inline void put_bits(BoardCell& cell, uint32_t bits) {
     const uint16_t b = uint16_t(bits);
     std::memcpy(&cell, &b, sizeof b);
 }
-constexpr uint32_t terms_base(uint32_t bits) { return ((bits >> 8) * 8 + (bits & 7)) * 64; }
+constexpr int color_of_bits(uint32_t bits) { return int(bits >> 8); }
+constexpr int kind_of_bits(uint32_t bits) { return int(bits & 7); }
 
 // Takes back a plain move or capture whose squares are as the move left
 // them (`from` empty, the mover on `to`), side_to_move already back to the
 // mover: what move_cell(to, from) and then putting the taken piece back on
 // `to` would write, in one pass.
 inline void unmove_cell(int from, int to, int captured) {
-    const int us = side_to_move, them = opponent;
     const BoardCell mover = detail::board_cells[to];
-    const CellTerms& left = cell_terms[cell_index(us, mover.kind, to)];
-    const CellTerms& back = cell_terms[cell_index(us, mover.kind, from)];
-    const uint64_t from_bit = uint64_t(1) << from, to_bit = uint64_t(1) << to;
-    color_squares[us] ^= from_bit | to_bit;
-    kind_squares[mover.kind & 7] ^= from_bit | to_bit;
-    if (captured != EMPTY) {
-        const CellTerms& restored = cell_terms[cell_index(them, captured, to)];
-        board_key ^= left.key ^ back.key ^ restored.key;
-        weight_sums[us] += back.weight - left.weight;
-        weight_sums[them] += restored.weight;
-        color_squares[them] ^= to_bit;
-        kind_squares[captured & 7] ^= to_bit;
-        ++piece_counts[them][captured & 7];
-        color_squares[NO_COLOR] ^= from_bit;
-        kind_squares[EMPTY] ^= from_bit;
-        --piece_counts[NO_COLOR][EMPTY];
-        detail::board_cells[to] = {int8_t(captured), int8_t(them)};
-    } else {
-        board_key ^= left.key ^ back.key;
-        weight_sums[us] += back.weight - left.weight;
-        color_squares[NO_COLOR] ^= from_bit | to_bit;
-        kind_squares[EMPTY] ^= from_bit | to_bit;
-        detail::board_cells[to] = EMPTY_CELL;
-    }
+    const BoardCell taken = captured != EMPTY ? BoardCell{int8_t(captured), int8_t(opponent)} : EMPTY_CELL;
+    apply_terms<-1>(move_terms(side_to_move, mover.kind, taken.color, taken.kind, from, to), side_to_move, taken.color);
+    toggle_move<-1>(side_to_move, mover.kind, taken.color, taken.kind, uint64_t(1) << from, uint64_t(1) << to);
+    detail::board_cells[to] = taken;
     detail::board_cells[from] = mover;
 }
 
@@ -149,14 +101,14 @@ inline void unmove_cell(int from, int to, int captured) {
     if (flags & MOVE_CAPTURE) put_cell(to, {int8_t(r.captured), int8_t(opponent)});
 
     if (flags & MOVE_CASTLE) {
-        if (const CastleSquares* c = castle_squares(to)) {
+        if (const CastleRule* c = castle_to(to)) {
             put_cell(c->rook_from, {ROOK, int8_t(side_to_move)});
             put_cell(c->rook_to, EMPTY_CELL);
         }
     }
     if (flags & MOVE_EN_PASSANT) {
         put_cell(ep_square, EMPTY_CELL);
-        put_cell(opponent == BLACK ? ep_square - 8 : ep_square + 8, {PAWN, int8_t(opponent)});
+        put_cell(passed_pawn_square(side_to_move, ep_square), {PAWN, int8_t(opponent)});
     }
 }
 
@@ -181,22 +133,11 @@ inline void restore_from(const UndoEntry& r) {
     }
     // The mover's colour from its record: the side to move may have been
     // edited since the move was made.
-    const int us = int(mover >> 8), them = other(us);
+    const int us = color_of_bits(mover), them = other(us);
     const uint32_t taken = cell_bits(r.taken);
-    board_key ^= r.key_change;
-    weight_sums[us] -= r.weight_moved;
-    weight_sums[them] += r.weight_taken;
-    const uint64_t from_bit = uint64_t(1) << from, to_bit = uint64_t(1) << to;
-    color_squares[us] ^= from_bit | to_bit;
-    kind_squares[mover & 7] ^= from_bit | to_bit;
-    // The taken cell comes back on `to` and `from` stops being empty; for
-    // a quiet move the two empty-square updates cancel out on `to`.
-    color_squares[taken >> 8] ^= to_bit;
-    kind_squares[taken & 7] ^= to_bit;
-    ++piece_counts[taken >> 8][taken & 7];
-    color_squares[NO_COLOR] ^= from_bit;
-    kind_squares[EMPTY] ^= from_bit;
-    --piece_counts[NO_COLOR][EMPTY];
+    apply_terms<-1>(r.terms, us, them);
+    toggle_move<-1>(us, kind_of_bits(mover), color_of_bits(taken), kind_of_bits(taken), uint64_t(1) << from,
+                    uint64_t(1) << to);
     put_bits(detail::board_cells[to], taken);
     put_bits(detail::board_cells[from], mover);
 }
@@ -235,7 +176,7 @@ template <bool checked>
 
     // 1. Castle pre-test and the rook's move
     if (flags & MOVE_CASTLE) {
-        const CastleSquares* c = castle_squares(to);
+        const CastleRule* c = castle_to(to);
         if (c == nullptr || from != c->king_from || !castle_allowed(*c)) return false;
         put_cell(c->rook_to, board[c->rook_from]);
         put_cell(c->rook_from, EMPTY_CELL);
@@ -253,10 +194,7 @@ template <bool checked>
     ++search_ply;
 
     // 3. State fields
-    if (flags & MOVE_DOUBLE_PUSH)
-        ep_square = side_to_move == WHITE ? to - 8 : to + 8;
-    else
-        ep_square = NO_SQUARE;
+    ep_square = (flags & MOVE_DOUBLE_PUSH) ? square_passed(side_to_move, to) : int(NO_SQUARE);
     castle_rights &= CASTLE_KEEP_MASK[from] & CASTLE_KEEP_MASK[to];
     fifty_clock = (flags & (MOVE_CAPTURE | MOVE_PAWN)) ? 0 : fifty_clock + 1;
 
@@ -268,7 +206,7 @@ template <bool checked>
         put_cell(from, EMPTY_CELL);
     }
     if (flags & MOVE_PROMOTION) put_cell(to, {int8_t(move_promotion(m)), board[to].color});
-    if (flags & MOVE_EN_PASSANT) put_cell(side_to_move == WHITE ? to - 8 : to + 8, EMPTY_CELL);
+    if (flags & MOVE_EN_PASSANT) put_cell(passed_pawn_square(side_to_move, to), EMPTY_CELL);
 
     side_to_move = other(side_to_move);
     opponent = other(opponent);
@@ -299,42 +237,22 @@ inline void make_ordinary(MoveWord m, unsigned from, unsigned to, int flags) {
     put_bits(r.mover, mover);
     put_bits(r.taken, taken);
 
-    const uint64_t from_bit = uint64_t(1) << from, to_bit = uint64_t(1) << to;
-    color_squares[us] ^= from_bit | to_bit;
-    kind_squares[mover & 7] ^= from_bit | to_bit;
-    // `to` stops holding what stood there, `from` becomes empty; for a
-    // quiet move the two empty-square updates cancel out on `to`.
-    color_squares[taken >> 8] ^= to_bit;
-    kind_squares[taken & 7] ^= to_bit;
-    --piece_counts[taken >> 8][taken & 7];
-    color_squares[NO_COLOR] ^= from_bit;
-    kind_squares[EMPTY] ^= from_bit;
-    ++piece_counts[NO_COLOR][EMPTY];
+    const int mover_kind = kind_of_bits(mover), taken_color = color_of_bits(taken), taken_kind = kind_of_bits(taken);
+    toggle_move<1>(us, mover_kind, taken_color, taken_kind, uint64_t(1) << from, uint64_t(1) << to);
     put_bits(detail::board_cells[to], mover);
     detail::board_cells[from] = EMPTY_CELL;
-
-    // The mover's terms on every square, and the taken cell's on `to`.
-    const CellTerms* const mine = &cell_terms[terms_base(mover)];
-    const CellTerms& gone = cell_terms[terms_base(taken) + to];
-    const uint64_t key_change = mine[from].key ^ mine[to].key ^ gone.key;
-    const uint64_t moved = mine[to].weight - mine[from].weight;
-    r.key_change = key_change;
-    r.weight_moved = moved;
-    r.weight_taken = gone.weight;
-    const uint64_t new_key = board_key ^ key_change;
-    board_key = new_key;
+    r.terms = move_terms(us, mover_kind, taken_color, taken_kind, int(from), int(to));
     // An empty `to` has no weight: the taken side's sum loses nothing.
-    weight_sums[us] += moved;
-    weight_sums[them] -= gone.weight;
+    apply_terms<1>(r.terms, us, them);
 
-    const int new_ep = (flags & MOVE_DOUBLE_PUSH) ? int(to) + (us == WHITE ? -8 : 8) : int(NO_SQUARE);
+    const int new_ep = (flags & MOVE_DOUBLE_PUSH) ? square_passed(us, int(to)) : int(NO_SQUARE);
     const int new_rights = castle_rights & CASTLE_KEEP_MASK[from] & CASTLE_KEEP_MASK[to];
     ep_square = new_ep;
     castle_rights = new_rights;
     fifty_clock = (flags & (MOVE_CAPTURE | MOVE_PAWN)) ? 0 : fifty_clock + 1;
     side_to_move = them;
     opponent = us;
-    hash_key = new_key ^ zobrist.castle[new_rights & 15] ^ zobrist.en_passant[new_ep] ^ (zobrist.side & -uint64_t(us == WHITE));
+    hash_key = key_from_parts(board_key, new_rights, new_ep, them);
 }
 
 // apply_move, with the test of step 5 made only when `checked`: the caller
@@ -394,7 +312,9 @@ bool apply_generated_move(const LegalityTest& t, MoveWord m) {
     // Every other generated move is ordinary: a piece of the side to move
     // onto an empty square or a piece of the other side, flagged a capture
     // exactly when it takes.
-    if (t.in_check || (t.exposing >> from & 1) || board[from].kind == KING) return make_tested(t, m, from, to, flags);
+    // (No castle or en passant here.)
+    if (!cannot_uncover_king(t.in_check, t.exposing, int(from), board[from].kind, 0))
+        return make_tested(t, m, from, to, flags);
     make_ordinary(m, from, to, flags);
     return true;
 }
@@ -406,12 +326,9 @@ uint64_t key_after(MoveWord m) {
     const uint32_t mover = cell_bits_at(from), taken = cell_bits_at(to);
     const uint32_t lands = (flags & MOVE_PROMOTION) ? (mover & 0xFF00) | (move_promotion(m) & 7) : mover;
     const int rights = castle_rights & CASTLE_KEEP_MASK[from] & CASTLE_KEEP_MASK[to];
-    const int ep = (flags & MOVE_DOUBLE_PUSH) ? (side_to_move == WHITE ? to - 8 : to + 8) : int(NO_SQUARE);
-    // position_key() with the side, the cells, the rights and the
-    // en-passant square changed.
-    return board_key ^ (side_to_move == WHITE ? zobrist.side : 0) ^ cell_terms[terms_base(mover) + from].key ^
-           cell_terms[terms_base(taken) + to].key ^ cell_terms[terms_base(lands) + to].key ^
-           zobrist.castle[rights & 15] ^ zobrist.en_passant[ep];
+    const int ep = (flags & MOVE_DOUBLE_PUSH) ? square_passed(side_to_move, to) : int(NO_SQUARE);
+    auto key = [](uint32_t cell, int sq) { return cell_terms[cell_index(color_of_bits(cell), kind_of_bits(cell), sq)].key; };
+    return key_from_parts(board_key ^ key(mover, from) ^ key(taken, to) ^ key(lands, to), rights, ep, opponent);
 }
 
 void retract_move() {
@@ -445,7 +362,6 @@ bool is_legal(const LegalityTest& t, MoveWord m) {
     const int to = move_to(m);
     const int flags = move_flags(m);
     if (!on_board(from) || !on_board(to) || game_ply >= UNDO_CAPACITY) return false;
-    const uint64_t from_bit = uint64_t(1) << from;
     uint64_t occupied = ~color_squares[NO_COLOR];
     uint64_t removed = 0;
     int king = t.king;
@@ -453,7 +369,7 @@ bool is_legal(const LegalityTest& t, MoveWord m) {
         // The king ends on a square castle_allowed found safe, and the
         // castle opens no line onto it: the rook stands between the king's
         // old square and its new one, and the rook's corner ends the rank.
-        const CastleSquares* c = castle_squares(to);
+        const CastleRule* c = castle_to(to);
         return c != nullptr && from == c->king_from && castle_allowed(*c, &t);
     }
     // The piece that will stand on `to` is the mover's king, or the king
@@ -461,11 +377,11 @@ bool is_legal(const LegalityTest& t, MoveWord m) {
     const int lands = (flags & MOVE_PROMOTION) ? move_promotion(m) : board[from].kind;
     if (lands == KING) {
         king = to;
-    } else if (!t.in_check && !(t.exposing & from_bit) && !(flags & MOVE_EN_PASSANT)) {
+    } else if (cannot_uncover_king(t.in_check, t.exposing, from, lands, flags)) {
         return true;
     }
     if (flags & MOVE_EN_PASSANT) {
-        removed = uint64_t(1) << (side_to_move == WHITE ? to - 8 : to + 8);
+        removed = uint64_t(1) << passed_pawn_square(side_to_move, to);
         occupied &= ~removed;
     }
     return !attacked_after(king, from, to, occupied, removed);

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "core/position.h"
+#include "core/rules.h"
 #include "core/types.h"
 
 namespace core {
@@ -24,9 +25,8 @@ int repetition_count();
 // Whether apply_move would accept a generated move, decided without making
 // it, for a position whose side to move has exactly one king (with none or
 // several, only apply_move answers). Set up once per position, then asked
-// per move: a move of a piece other than the king, from a square on no line
-// between the king and a slider of the other side, cannot uncover the king,
-// so out of check it needs no attack test.
+// per move: out of check, most moves cannot uncover the king
+// (core/rules.h: cannot_uncover_king) and need no attack test.
 struct LegalityTest {
     int king;
     bool in_check;
@@ -44,9 +44,8 @@ bool apply_generated_move(const LegalityTest& t, MoveWord m);
 // a piece on one of its lines to a slider moves, out of check, and it is no
 // castle and no en passant. key_after gives its key exactly.
 inline bool needs_no_attack_test(const LegalityTest& t, MoveWord m) {
-    const uint64_t from_bit = uint64_t(1) << (move_from(m) & 63);
-    return !t.in_check && !(move_flags(m) & (MOVE_CASTLE | MOVE_EN_PASSANT)) && !(t.exposing & from_bit) &&
-           board[move_from(m) & 63].kind != KING;
+    const int from = move_from(m) & 63;
+    return cannot_uncover_king(t.in_check, t.exposing, from, board[from].kind, move_flags(m));
 }
 inline LegalityTest making_test() {
     return piece_counts[side_to_move][KING] == 1 ? legality_test() : LegalityTest{NO_SQUARE, true, 0};

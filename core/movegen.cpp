@@ -3,11 +3,9 @@
 #include <utility>
 
 #include "core/attacks.h"
+#include "core/movegen_entries.h"
+#include "util/bits.h"
 #include "util/cpu.h"
-
-#if SORRELGRANGE_X86_KERNELS
-#include <immintrin.h>
-#endif
 
 namespace core {
 
@@ -21,10 +19,9 @@ const QuietOrderTable* quiet_order_scores = &NO_QUIET_ORDER;
 
 namespace {
 
-int list_ply() { return search_ply < 0 ? 0 : (search_ply > MAX_PLY - 1 ? MAX_PLY - 1 : search_ply); }
+using namespace gen;
 
-constexpr uint64_t FILE_A = 0x0101010101010101ULL, FILE_H = FILE_A << 7;
-constexpr uint64_t RANK_2 = 0xFF00ULL, RANK_7 = RANK_2 << 40;
+int list_ply() { return search_ply < 0 ? 0 : (search_ply > MAX_PLY - 1 ? MAX_PLY - 1 : search_ply); }
 
 // The most entries one list of captures can hold: eight per piece (four
 // promotions on each of a pawn's two diagonals, a ray's capture for the
@@ -33,21 +30,6 @@ constexpr uint64_t RANK_2 = 0xFF00ULL, RANK_7 = RANK_2 << 40;
 // written one place ahead of the list's end before it is known whether it
 // belongs there.
 constexpr int CAPTURE_LIST_LIMIT = 64 * 8 + 2;
-
-// One entry at the list's end `n` when `listed`. Without the room check the
-// entry is written whatever `listed` says and the end moves past it only
-// when it belongs to the list (no branch to mispredict); with it, only a
-// listed entry that fits is written, as add_move does.
-template <bool CHECKED>
-inline int put_entry(int n, MoveWord move, int64_t score, bool listed) {
-    if constexpr (CHECKED) {
-        if (listed && n < MOVE_STACK_SIZE) move_stack[n++] = {move, score};
-        return n;
-    } else {
-        move_stack[n] = {move, score};
-        return n + int(listed);
-    }
-}
 
 // The four promotions of one pawn move, knight to queen, or none of them
 // when they do not all fit.
@@ -59,26 +41,16 @@ inline int put_promotions(int n, int from, int to, int flags) {
     return n;
 }
 
-// A capture's order score: the victim's value first, the attacker's second.
-inline int64_t capture_score(int victim, int attacker) { return CAPTURE_ORDER_BASE + 10 * victim - attacker; }
-
-// En-passant captures onto ep_square, trusted only on the rank a double push
-// leaves it on.
+// En-passant captures onto ep_square, where en_passant_open.
 template <bool CHECKED>
 int put_en_passant(int n) {
-    const int e = ep_square;
-    const bool white = side_to_move == WHITE;
-    if (white ? (e < 40 || e > 47) : (e < 16 || e > 23)) return n;
-    // Only over an empty square, with the pawn that passed it behind: FEN
-    // text and board edits can name an ep_square without either, and taking
-    // such a move back would conjure a pawn or lose a piece.
-    const int passed = white ? e - 8 : e + 8;
-    if (!cell_empty(e) || board[passed].kind != PAWN || board[passed].color != opponent) return n;
+    if (!en_passant_open()) return n;
+    const int e = ep_square, us = side_to_move;
     constexpr int flags = MOVE_CAPTURE | MOVE_EN_PASSANT | MOVE_PAWN;
-    const int left = white ? e - 9 : e + 7, right = white ? e - 7 : e + 9;
-    if (file_of(e) > 0 && board[left].kind == PAWN && board[left].color == side_to_move)
+    const int left = en_passant_left(us, e), right = en_passant_right(us, e);
+    if (file_of(e) > 0 && board[left].kind == PAWN && board[left].color == us)
         n = put_entry<CHECKED>(n, make_move_word(left, e, 0, flags), capture_score(EMPTY, PAWN), true);
-    if (file_of(e) < 7 && board[right].kind == PAWN && board[right].color == side_to_move)
+    if (file_of(e) < 7 && board[right].kind == PAWN && board[right].color == us)
         n = put_entry<CHECKED>(n, make_move_word(right, e, 0, flags), capture_score(EMPTY, PAWN), true);
     return n;
 }
@@ -86,8 +58,7 @@ int put_en_passant(int n) {
 // Pawns of the side to move that have a square ahead on the board: a pawn
 // on its own last rank (only from edits or FEN text) has nowhere to go.
 uint64_t movable_pawns() {
-    constexpr uint64_t BELOW_RANK_8 = ~uint64_t(0) >> 8, ABOVE_RANK_1 = ~uint64_t(0) << 8;
-    return kind_squares[PAWN] & color_squares[side_to_move] & (side_to_move == WHITE ? BELOW_RANK_8 : ABOVE_RANK_1);
+    return kind_squares[PAWN] & color_squares[side_to_move] & ~promotion_rank(side_to_move);
 }
 
 // What the pawns of the side to move can do, as sets of the pawns' own
@@ -105,13 +76,13 @@ template <bool QUIET>
     PawnMoves m{};
     m.pawns = movable_pawns();
     const bool white = side_to_move == WHITE;
-    m.forward = white ? 8 : -8;
+    m.forward = pawn_step(side_to_move);
     m.left = m.pawns & ~FILE_A & (white ? them >> 7 : them << 9);
     m.right = m.pawns & ~FILE_H & (white ? them >> 9 : them << 7);
-    m.last = white ? RANK_7 : RANK_2;
+    m.last = last_step_rank(side_to_move);
     if constexpr (QUIET) {
         m.push = m.pawns & (white ? empty >> 8 : empty << 8);
-        m.double_push = m.push & (white ? RANK_2 & (empty >> 16) : RANK_7 & (empty << 16));
+        m.double_push = m.push & pawn_home_rank(side_to_move) & (white ? empty >> 16 : empty << 16);
     }
     return m;
 }
@@ -124,7 +95,7 @@ template <bool CHECKED, bool QUIET, bool PROMOTE>
 [[gnu::always_inline]] inline int put_pawn_entries(int n, const PawnMoves& m, uint64_t pawns) {
     constexpr int CAPTURE = MOVE_CAPTURE | MOVE_PAWN;
     for (; pawns; pawns &= pawns - 1) {
-        const int i = __builtin_ctzll(pawns);
+        const int i = util::lsb(pawns);
         // Squares off the board here belong to moves that are not listed;
         // & 63 keeps their reads on the board.
         const int left = (i + m.forward - 1) & 63, right = (i + m.forward + 1) & 63, ahead = i + m.forward;
@@ -171,17 +142,6 @@ int put_all_pawn_entries(int n) {
 // edge is not removed.
 constexpr uint64_t shifted(uint64_t squares, int difference) {
     return difference > 0 ? squares << difference : squares >> -difference;
-}
-constexpr int step_difference(Step step) { return step.rank * 8 + step.file; }
-
-// The squares a step can start from without leaving the board.
-constexpr uint64_t step_sources(Step step) {
-    uint64_t sources = 0;
-    for (int sq = 0; sq < 64; ++sq) {
-        const int f = file_of(sq) + step.file, r = rank_of(sq) + step.rank;
-        if (f >= 0 && f < 8 && r >= 0 && r < 8) sources |= uint64_t(1) << sq;
-    }
-    return sources;
 }
 
 template <int D>
@@ -242,52 +202,13 @@ PieceCaptures piece_captures(std::integer_sequence<int, D...>) {
     return c;
 }
 
-// The leaps of knights [0] and kings [1] from each square in table order;
-// a leap off the board stays on its own square (which holds the piece, so
-// that nothing is listed for it).
-using LeapTable = std::array<std::array<std::array<int8_t, 8>, 64>, 2>;
-constexpr LeapTable LEAPS = [] {
-    LeapTable leaps{};
-    for (int sq = 0; sq < 64; ++sq) {
-        for (int d = 0; d < 8; ++d) {
-            for (int king = 0; king < 2; ++king) {
-                const Step step = king ? QUEEN_DIRECTIONS[d] : KNIGHT_DIRECTIONS[d];
-                const int f = file_of(sq) + step.file, r = rank_of(sq) + step.rank;
-                leaps[king][sq][d] = int8_t(f >= 0 && f < 8 && r >= 0 && r < 8 ? square_of(f, r) : sq);
-            }
-        }
-    }
-    return leaps;
-}();
-
-// The captures of the piece on s (not a pawn) in the directions `dirs`
-// (bits of its own direction indices), in table order: what a walk along
-// each ray lists.
-template <bool CHECKED>
-[[gnu::always_inline]] inline int put_piece_entries(int n, int s, unsigned dirs, uint64_t occupied) {
-    const int kind = board[s].kind;
-    for (; dirs; dirs &= dirs - 1) {
-        const int d = __builtin_ctz(dirs);
-        // A knight's capture is its leap; anything else takes the first
-        // piece on the queen ray (a king's is next to it): the lowest square
-        // of the ray's pieces for rays 0, 2, 4 and 5, else the highest. Both
-        // are worked out and one is picked, rather than a branch on d.
-        const uint64_t on_ray = ray_squares[d][s] & occupied;
-        const int lowest = __builtin_ctzll(on_ray | uint64_t(1) << 63), highest = 63 - __builtin_clzll(on_ray | 1);
-        const int blocker = (0x35 >> d & 1) ? lowest : highest;
-        const int t = kind == KNIGHT ? int(LEAPS[0][s][d]) : blocker;
-        n = put_entry<CHECKED>(n, make_move_word(s, t, 0, MOVE_CAPTURE), capture_score(board[t].kind, kind), true);
-    }
-    return n;
-}
-
 template <bool CHECKED>
 int put_piece_captures(int n) {
     const PieceCaptures c = piece_captures(std::make_integer_sequence<int, 8>{});
     const uint64_t occupied = ~color_squares[NO_COLOR];
     // By ascending square, each piece's directions in table order.
     for (uint64_t pieces = c.any; pieces; pieces &= pieces - 1) {
-        const int s = __builtin_ctzll(pieces);
+        const int s = util::lsb(pieces);
         unsigned dirs = 0;
         for (int d = 0; d < 8; ++d) dirs |= unsigned(c.by_direction[d] >> s & 1) << d;
         n = put_piece_entries<CHECKED>(n, s, dirs, occupied);
@@ -295,103 +216,11 @@ int put_piece_captures(int n) {
     return n;
 }
 
-#if SORRELGRANGE_X86_KERNELS
-// The same with 256-bit vectors, four directions to a vector: directions
-// 0, 2, 4 and 5 (east, north, north-east, north-west; the knight's leaps
-// of those indices) all step to higher squares, so that every set of theirs
-// moves by right shifts (the captures looked for backwards from the
-// targets), and directions 1, 3, 6 and 7 all by left shifts.
-constexpr int UP_DIRECTIONS[4] = {0, 2, 4, 5}, DOWN_DIRECTIONS[4] = {1, 3, 6, 7};
-
-struct VectorLanes {
-    alignas(32) uint64_t step[4], knight_step[4], step_sources[4], knight_sources[4];
-};
-constexpr VectorLanes vector_lanes(const int (&dirs)[4]) {
-    VectorLanes v{};
-    for (int j = 0; j < 4; ++j) {
-        const int q = step_difference(QUEEN_DIRECTIONS[dirs[j]]), k = step_difference(KNIGHT_DIRECTIONS[dirs[j]]);
-        v.step[j] = uint64_t(q < 0 ? -q : q);
-        v.knight_step[j] = uint64_t(k < 0 ? -k : k);
-        v.step_sources[j] = step_sources(QUEEN_DIRECTIONS[dirs[j]]);
-        v.knight_sources[j] = step_sources(KNIGHT_DIRECTIONS[dirs[j]]);
-    }
-    return v;
-}
-constexpr VectorLanes UP_LANES = vector_lanes(UP_DIRECTIONS), DOWN_LANES = vector_lanes(DOWN_DIRECTIONS);
-
-// The direction bits of a vector's four lanes (a mask of movemask_pd).
-constexpr std::array<uint8_t, 16> lane_bits(const int (&dirs)[4]) {
-    std::array<uint8_t, 16> bits{};
-    for (int m = 0; m < 16; ++m)
-        for (int j = 0; j < 4; ++j)
-            if (m >> j & 1) bits[m] |= uint8_t(1 << dirs[j]);
-    return bits;
-}
-constexpr std::array<uint8_t, 16> UP_BITS = lane_bits(UP_DIRECTIONS), DOWN_BITS = lane_bits(DOWN_DIRECTIONS);
-
-// Each lane of x shifted by its lane of `by`: right for UP, else left.
-template <bool UP>
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i shift_lanes(__m256i x, __m256i by) {
-    return UP ? _mm256_srlv_epi64(x, by) : _mm256_sllv_epi64(x, by);
-}
-
-// piece_captures for the four directions of one vector; UP shifts right.
-template <bool UP>
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i vector_captures_of(const VectorLanes& lanes, __m256i them,
-                                                                              __m256i empty, __m256i sliders,
-                                                                              __m256i knights, __m256i kings) {
-    constexpr auto shift = shift_lanes<UP>;
-    const __m256i step = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes.step));
-    const __m256i sources = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes.step_sources));
-    const __m256i step2 = _mm256_add_epi64(step, step), step4 = _mm256_add_epi64(step2, step2);
-    __m256i pass = _mm256_and_si256(empty, sources), reached = them;
-    reached = _mm256_or_si256(reached, _mm256_and_si256(pass, shift(reached, step)));
-    pass = _mm256_and_si256(pass, shift(pass, step));
-    reached = _mm256_or_si256(reached, _mm256_and_si256(pass, shift(reached, step2)));
-    pass = _mm256_and_si256(pass, shift(pass, step2));
-    reached = _mm256_or_si256(reached, _mm256_and_si256(pass, shift(reached, step4)));
-    const __m256i slide = _mm256_and_si256(shift(reached, step), sliders);
-    const __m256i king = _mm256_and_si256(shift(them, step), kings);
-    const __m256i leap = _mm256_and_si256(
-        shift(them, _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes.knight_step))),
-        _mm256_and_si256(knights, _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes.knight_sources))));
-    return _mm256_or_si256(_mm256_and_si256(_mm256_or_si256(slide, king), sources), leap);
-}
-
-template <bool CHECKED>
-[[gnu::target("avx2")]] int put_piece_captures_vector(int n) {
-    const uint64_t us = color_squares[side_to_move];
-    const uint64_t straight = (kind_squares[ROOK] | kind_squares[QUEEN]) & us;
-    const uint64_t diagonal = (kind_squares[BISHOP] | kind_squares[QUEEN]) & us;
-    const __m256i them = _mm256_set1_epi64x(int64_t(color_squares[opponent]));
-    const __m256i empty = _mm256_set1_epi64x(int64_t(color_squares[NO_COLOR]));
-    // Lanes: two straight directions, then two diagonal ones.
-    const __m256i sliders = _mm256_setr_epi64x(int64_t(straight), int64_t(straight), int64_t(diagonal), int64_t(diagonal));
-    const __m256i knights = _mm256_set1_epi64x(int64_t(kind_squares[KNIGHT] & us));
-    const __m256i kings = _mm256_set1_epi64x(int64_t(kind_squares[KING] & us));
-    const __m256i up = vector_captures_of<true>(UP_LANES, them, empty, sliders, knights, kings);
-    const __m256i down = vector_captures_of<false>(DOWN_LANES, them, empty, sliders, knights, kings);
-    const __m256i both = _mm256_or_si256(up, down);
-    const __m128i half = _mm_or_si128(_mm256_castsi256_si128(both), _mm256_extracti128_si256(both, 1));
-    const uint64_t any = uint64_t(_mm_cvtsi128_si64(half)) | uint64_t(_mm_extract_epi64(half, 1));
-    const uint64_t occupied = ~color_squares[NO_COLOR];
-    for (uint64_t pieces = any; pieces; pieces &= pieces - 1) {
-        const int s = __builtin_ctzll(pieces);
-        // Bit s of each lane to the lane's top, where movemask_pd finds it.
-        const __m256i to_top = _mm256_set1_epi64x(63 - s);
-        const int up_mask = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_sllv_epi64(up, to_top)));
-        const int down_mask = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_sllv_epi64(down, to_top)));
-        n = put_piece_entries<CHECKED>(n, s, unsigned(UP_BITS[up_mask] | DOWN_BITS[down_mask]), occupied);
-    }
-    return n;
-}
-#endif
-
 template <bool CHECKED>
 int put_captures(int n) {
     n = put_all_pawn_entries<CHECKED, false>(n);
 #if SORRELGRANGE_X86_KERNELS
-    n = util::cpu::features.avx2 ? put_piece_captures_vector<CHECKED>(n) : put_piece_captures<CHECKED>(n);
+    n = util::cpu::features.avx2 ? put_piece_captures_avx2<CHECKED>(n) : put_piece_captures<CHECKED>(n);
 #else
     n = put_piece_captures<CHECKED>(n);
 #endif
@@ -441,9 +270,9 @@ uint64_t ray_pieces() { return color_squares[side_to_move] & ~(kind_squares[EMPT
 // the sets of squares.
 template <bool CHECKED, int D>
 [[gnu::always_inline]] inline int put_ray(int n, int s, int kind, uint64_t occupied, uint64_t them) {
-    constexpr bool TOWARDS_HIGHER = D == 0 || D == 2 || D == 4 || D == 5;
+    constexpr bool TOWARDS_HIGHER = runs_towards_higher(D);
     const uint64_t stops = (ray_squares[D][s] & occupied) | RAY_ENDS[D][s];
-    const int end = TOWARDS_HIGHER ? __builtin_ctzll(stops) : 63 - __builtin_clzll(stops);
+    const int end = TOWARDS_HIGHER ? util::lsb(stops) : util::msb(stops);
     const int quiet = SQUARES_BETWEEN[s][end] + int(~occupied >> end & 1);
     const auto& ray = ray_table[QUEEN - KNIGHT][s][D];
     const QuietOrderTable& quiet_scores = *quiet_order_scores;
@@ -471,7 +300,7 @@ int put_piece_moves(int n) {
     const uint64_t them = color_squares[opponent], occupied = ~color_squares[NO_COLOR];
     const int us = side_to_move, opp = opponent;
     for (uint64_t pieces = ray_pieces(); pieces; pieces &= pieces - 1) {
-        const int s = __builtin_ctzll(pieces);
+        const int s = util::lsb(pieces);
         const int kind = board[s].kind;
         switch (kind) {
             case BISHOP:
@@ -511,8 +340,7 @@ void end_list() {
 void add_move(int from, int to, int flags) {
     const int p = list_ply();
     int i = ply_list_end[p];
-    const bool promotes =
-        (flags & MOVE_PAWN) && ((to > 55 && side_to_move == WHITE) || (to < 8 && side_to_move == BLACK));
+    const bool promotes = (flags & MOVE_PAWN) && promotes_on(side_to_move, to);
     if (promotes) {
         if (i + 4 > MOVE_STACK_SIZE) return;
         for (int kind = KNIGHT; kind <= QUEEN; ++kind, ++i)
@@ -542,13 +370,10 @@ void generate_piece_moves() {
     const int p = list_ply();
     const int n = ply_list_end[p];
     ply_list_end[p] = n + PIECE_LIST_LIMIT < MOVE_STACK_SIZE ? put_piece_moves<false>(n) : put_piece_moves<true>(n);
-    if (side_to_move == WHITE) {
-        if (castle_rights & CASTLE_WK) add_move(4, 6, MOVE_CASTLE);
-        if (castle_rights & CASTLE_WQ) add_move(4, 2, MOVE_CASTLE);
-    } else {
-        if (castle_rights & CASTLE_BK) add_move(60, 62, MOVE_CASTLE);
-        if (castle_rights & CASTLE_BQ) add_move(60, 58, MOVE_CASTLE);
-    }
+    // The castles on the rights alone: making one tests the rest.
+    const CastleRule* castles = castles_of(side_to_move);
+    for (int i = 0; i < 2; ++i)
+        if (castle_rights & castles[i].right) add_move(castles[i].king_from, castles[i].king_to, MOVE_CASTLE);
 }
 
 void generate_moves() {
@@ -564,38 +389,33 @@ MoveWord generated_move(int from, int to, int promotion) {
     const BoardCell piece = board[from];
     // The entry add_move writes for a pawn's move, a promotion by kind.
     auto pawn_entry = [&](int flags) {
-        const bool promotes = (to > 55 && us == WHITE) || (to < 8 && us == BLACK);
-        return promotes ? make_move_word(from, to, promotion, flags | MOVE_PROMOTION) : make_move_word(from, to, 0, flags);
+        return promotes_on(us, to) ? make_move_word(from, to, promotion, flags | MOVE_PROMOTION)
+                                   : make_move_word(from, to, 0, flags);
     };
     if (piece.color == us && piece.kind == PAWN) {
         // generate_pawn_moves: captures, the push, the double push ...
         if (movable_pawns() >> from & 1) {
-            const int forward = us == WHITE ? 8 : -8;
+            const int forward = pawn_step(us);
             if (file_of(from) > 0 && to == from + forward - 1 && board[to].color == them)
                 return pawn_entry(MOVE_CAPTURE | MOVE_PAWN);
             if (file_of(from) < 7 && to == from + forward + 1 && board[to].color == them)
                 return pawn_entry(MOVE_CAPTURE | MOVE_PAWN);
             if (board[from + forward].color == NO_COLOR) {
                 if (to == from + forward) return pawn_entry(MOVE_PAWN);
-                const bool home = us == WHITE ? (from >= 8 && from <= 15) : (from >= 48 && from <= 55);
+                const bool home = pawn_home_rank(us) >> from & 1;
                 if (home && to == from + 2 * forward && board[to].color == NO_COLOR)
                     return make_move_word(from, to, 0, MOVE_DOUBLE_PUSH | MOVE_PAWN);
             }
         }
-        // ... and en passant, as add_en_passant offers it.
+        // ... and en passant, as put_en_passant lists it.
         const int e = ep_square;
-        const bool white = us == WHITE;
-        if (to == e && (white ? e >= 40 && e <= 47 : e >= 16 && e <= 23) && cell_empty(e)) {
-            const BoardCell passed = board[white ? e - 8 : e + 8];
-            const int left = white ? e - 9 : e + 7, right = white ? e - 7 : e + 9;
-            if (passed.kind == PAWN && passed.color == them &&
-                ((file_of(e) > 0 && from == left) || (file_of(e) < 7 && from == right)))
-                return make_move_word(from, to, 0, MOVE_CAPTURE | MOVE_EN_PASSANT | MOVE_PAWN);
-        }
+        if (to == e && en_passant_open() &&
+            ((file_of(e) > 0 && from == en_passant_left(us, e)) || (file_of(e) < 7 && from == en_passant_right(us, e))))
+            return make_move_word(from, to, 0, MOVE_CAPTURE | MOVE_EN_PASSANT | MOVE_PAWN);
         return 0;
     }
     if (piece.color == us && piece.kind != EMPTY) {
-        // add_piece_rays: outwards along each ray to the first piece.
+        // put_piece_moves: outwards along each ray to the first piece.
         const auto& rays = ray_table[piece.kind - KNIGHT][from];
         for (int d = 0; d < RAY_DIRECTIONS[piece.kind]; ++d) {
             for (int8_t t : rays[d]) {
@@ -606,12 +426,12 @@ MoveWord generated_move(int from, int to, int promotion) {
         }
     }
     // Castles come last, listed on the rights alone.
-    struct Castle {
-        int right, from, to;
-    };
-    constexpr Castle CASTLES[2][2] = {{{CASTLE_WK, 4, 6}, {CASTLE_WQ, 4, 2}}, {{CASTLE_BK, 60, 62}, {CASTLE_BQ, 60, 58}}};
-    for (const Castle& c : CASTLES[us])
-        if ((castle_rights & c.right) && from == c.from && to == c.to) return make_move_word(from, to, 0, MOVE_CASTLE);
+    const CastleRule* castles = castles_of(us);
+    for (int i = 0; i < 2; ++i) {
+        const CastleRule& c = castles[i];
+        if ((castle_rights & c.right) && from == c.king_from && to == c.king_to)
+            return make_move_word(from, to, 0, MOVE_CASTLE);
+    }
     return 0;
 }
 

@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "core/position.h"
+#include "core/rules.h"
 #include "core/types.h"
 
 namespace core {
@@ -39,6 +40,17 @@ extern const QuietOrderTable* quiet_order_scores;
 // generate_captures finds the captures of pieces with the processor's
 // 256-bit vector instructions while util::cpu::features.avx2 is on, with
 // plain code otherwise: the lists are the same either way.
+
+// Whether the side to move may take on ep_square en passant, by the rules
+// of core/rules.h, and over an empty square with the opponent's pawn that
+// passed it one step further on: FEN text and board edits can name an
+// ep_square without either, and taking such a move back would conjure a
+// pawn or lose a piece. The takers still have to stand beside that pawn.
+inline bool en_passant_open() {
+    const int e = ep_square, passed = passed_pawn_square(side_to_move, e);
+    return en_passant_trusted(side_to_move, e) && cell_empty(e) && board[passed].kind == PAWN &&
+           board[passed].color == opponent;
+}
 
 void add_move(int from, int to, int flags);
 void generate_pawn_moves();

@@ -1,8 +1,10 @@
 // The one position of the process and the set-ups that write it from scratch.
 //
-// Every field is a global of its own. The board is written only through
-// put_cell, which keeps the bitboards, counts, weight sums and key share
-// beside it equal to it: readers see `board` as const. `game_ply` indexes the next free undo
+// Every field is a global of its own. The board is written only by the
+// board writers below (put_cell, move_cell, put_board, and makemove.cpp's
+// make and take-back, which compose toggle_move and move_terms), which keep
+// the bitboards, counts, weight sums and key share beside it equal to it:
+// readers see `board` as const. `game_ply` indexes the next free undo
 // record; records below `history_floor` were not written by any move of the
 // current history (a FEN load or the benchmark set-up starts above 0), so
 // take-backs and the repetition scan stop there.
@@ -12,7 +14,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/rules.h"
 #include "core/types.h"
+#include "util/bits.h"
 
 namespace core {
 
@@ -26,7 +30,7 @@ constexpr int MAX_SEARCH_DEPTH = 64;
 constexpr int UNDO_CAPACITY = GAME_PLY_LIMIT + MAX_PLY;
 
 namespace detail {
-extern std::array<BoardCell, 64> board_cells;  // written by put_cell only
+extern std::array<BoardCell, 64> board_cells;  // written by the board writers only
 }
 inline constexpr const std::array<BoardCell, 64>& board = detail::board_cells;
 
@@ -94,19 +98,6 @@ constexpr int kind_of_letter(char upper) {
     return EMPTY;
 }
 
-// castle_rights &= mask[from] & mask[to] after every move.
-constexpr std::array<int, 64> CASTLE_KEEP_MASK = [] {
-    std::array<int, 64> m{};
-    for (int& v : m) v = 15;
-    m[0] = 13;   // a1
-    m[4] = 12;   // e1
-    m[7] = 14;   // h1
-    m[56] = 7;   // a8
-    m[60] = 3;   // e8
-    m[63] = 11;  // h8
-    return m;
-}();
-
 // The same square seen from the other side: rank mirrored, file kept.
 constexpr std::array<int, 64> MIRROR_SQUARE = [] {
     std::array<int, 64> m{};
@@ -115,6 +106,52 @@ constexpr std::array<int, 64> MIRROR_SQUARE = [] {
 }();
 
 inline bool cell_empty(int sq) { return board[sq].color == NO_COLOR; }
+
+// ---- The board writers ----
+// Every change of a cell is made of toggle_cell: a cell leaving or
+// reaching squares toggles its bits in the two sets and moves its count.
+// put_cell writes one cell, move_cell a piece's move; makemove.cpp's make
+// and take-back of an ordinary move compose toggle_move with the cell
+// terms of the move (move_terms), so that a take-back applies backwards
+// exactly what its move changed.
+inline void toggle_cell(int color, int kind, uint64_t squares, int count) {
+    color_squares[color] ^= squares;
+    kind_squares[kind & 7] ^= squares;
+    piece_counts[color][kind & 7] += count;
+}
+// The sets and counts of a piece (mover) going from `from` to `to`, where
+// the cell `taken` (empty, or a piece of the other colour) leaves, `from`
+// becoming empty; toggle_move<-1> with the same cells takes it back. For a
+// quiet move the two changes of the empty squares cancel out on `to`.
+template <int SIGN>
+[[gnu::always_inline]] inline void toggle_move(int mover_color, int mover_kind, int taken_color, int taken_kind,
+                                               uint64_t from_bit, uint64_t to_bit) {
+    toggle_cell(mover_color, mover_kind, from_bit | to_bit, 0);
+    toggle_cell(taken_color, taken_kind, to_bit, -SIGN);
+    toggle_cell(NO_COLOR, EMPTY, from_bit, SIGN);
+}
+// The terms of a piece's move (mover colour and kind) from `from` to `to`,
+// where the cell (taken colour and kind) leaves.
+inline MoveTerms move_terms(int mover_color, int mover_kind, int taken_color, int taken_kind, int from, int to) {
+    const CellTerms& left = cell_terms[cell_index(mover_color, mover_kind, from)];
+    const CellTerms& reached = cell_terms[cell_index(mover_color, mover_kind, to)];
+    const CellTerms& gone = cell_terms[cell_index(taken_color, taken_kind, to)];
+    return {left.key ^ reached.key ^ gone.key, reached.weight - left.weight, gone.weight};
+}
+// Applies a move's terms to the key and the sums, SIGN 1 for the move and
+// -1 to take it back; `taken_color` may be the other side for a quiet
+// move, whose taken weight is 0.
+template <int SIGN>
+[[gnu::always_inline]] inline void apply_terms(const MoveTerms& t, int mover_color, int taken_color) {
+    board_key ^= t.key_change;
+    if constexpr (SIGN > 0) {
+        weight_sums[mover_color] += t.weight_moved;
+        weight_sums[taken_color] -= t.weight_taken;
+    } else {
+        weight_sums[mover_color] -= t.weight_moved;
+        weight_sums[taken_color] += t.weight_taken;
+    }
+}
 
 // Writes one cell with its bitboard bits, counts, weights and key share.
 inline void put_cell(int sq, BoardCell cell) {
@@ -125,12 +162,8 @@ inline void put_cell(int sq, BoardCell cell) {
     weight_sums[old.color] -= was.weight;
     weight_sums[cell.color] += now.weight;
     const uint64_t bit = uint64_t(1) << sq;
-    color_squares[old.color] ^= bit;
-    kind_squares[old.kind & 7] ^= bit;
-    --piece_counts[old.color][old.kind & 7];
-    color_squares[cell.color] ^= bit;
-    kind_squares[cell.kind & 7] ^= bit;
-    ++piece_counts[cell.color][cell.kind & 7];
+    toggle_cell(old.color, old.kind, bit, -1);
+    toggle_cell(cell.color, cell.kind, bit, 1);
     detail::board_cells[sq] = cell;
 }
 // put_cell(to, board[from]) then put_cell(from, EMPTY_CELL), for two
@@ -138,21 +171,8 @@ inline void put_cell(int sq, BoardCell cell) {
 inline void move_cell(int from, int to) {
     const BoardCell mover = detail::board_cells[from];
     const BoardCell taken = detail::board_cells[to];
-    const CellTerms& left = cell_terms[cell_index(mover.color, mover.kind, from)];
-    const CellTerms& reached = cell_terms[cell_index(mover.color, mover.kind, to)];
-    const CellTerms& gone = cell_terms[cell_index(taken.color, taken.kind, to)];
-    board_key ^= left.key ^ reached.key ^ gone.key;
-    weight_sums[mover.color] += reached.weight - left.weight;
-    weight_sums[taken.color] -= gone.weight;
-    const uint64_t from_bit = uint64_t(1) << from, to_bit = uint64_t(1) << to;
-    color_squares[mover.color] ^= from_bit | to_bit;
-    kind_squares[mover.kind & 7] ^= from_bit | to_bit;
-    color_squares[taken.color] ^= to_bit;
-    kind_squares[taken.kind & 7] ^= to_bit;
-    --piece_counts[taken.color][taken.kind & 7];
-    color_squares[NO_COLOR] ^= from_bit;
-    kind_squares[EMPTY] ^= from_bit;
-    ++piece_counts[NO_COLOR][EMPTY];
+    apply_terms<1>(move_terms(mover.color, mover.kind, taken.color, taken.kind, from, to), mover.color, taken.color);
+    toggle_move<1>(mover.color, mover.kind, taken.color, taken.kind, uint64_t(1) << from, uint64_t(1) << to);
     detail::board_cells[to] = mover;
     detail::board_cells[from] = EMPTY_CELL;
 }
@@ -163,7 +183,7 @@ char piece_char(BoardCell cell);  // '.', 'P', 'n', ...
 // none (edited boards and FEN text may have none, or more than one).
 inline int find_king(int color) {
     const uint64_t kings = kind_squares[KING] & color_squares[color];
-    return kings ? __builtin_ctzll(kings) : int(NO_SQUARE);
+    return kings ? util::lsb(kings) : int(NO_SQUARE);
 }
 
 void setup_initial_position();

@@ -2,6 +2,7 @@
 
 #include "core/attacks.h"
 #include "core/position.h"
+#include "core/rules.h"
 
 namespace core {
 
@@ -24,15 +25,8 @@ void restore_position(const SavedPosition& saved) {
 }
 
 Unplayable unplayable_reason() {
-    int kings[2] = {0, 0};
-    bool pawn_on_end_rank = false;
-    for (int sq = 0; sq < 64; ++sq) {
-        const BoardCell cell = board[sq];
-        if (cell.kind == KING) ++kings[cell.color];
-        if (cell.kind == PAWN && (rank_of(sq) == 0 || rank_of(sq) == 7)) pawn_on_end_rank = true;
-    }
-    if (kings[WHITE] != 1 || kings[BLACK] != 1) return Unplayable::KING_COUNT;
-    if (pawn_on_end_rank) return Unplayable::PAWN_ON_END_RANK;
+    if (piece_counts[WHITE][KING] != 1 || piece_counts[BLACK][KING] != 1) return Unplayable::KING_COUNT;
+    if (kind_squares[PAWN] & (RANK_1 | RANK_8)) return Unplayable::PAWN_ON_END_RANK;
     // The side to move could take the king.
     return side_in_check(opponent) ? Unplayable::OPPONENT_IN_CHECK : Unplayable::NONE;
 }
@@ -40,18 +34,9 @@ Unplayable unplayable_reason() {
 bool position_is_playable() { return unplayable_reason() == Unplayable::NONE; }
 
 int castle_rights_from_placement() {
-    struct Castle {
-        int king_sq, rook_sq, color, right;
-    };
-    constexpr Castle castles[] = {
-        {4, 7, WHITE, CASTLE_WK},
-        {4, 0, WHITE, CASTLE_WQ},
-        {60, 63, BLACK, CASTLE_BK},
-        {60, 56, BLACK, CASTLE_BQ},
-    };
     int rights = 0;
-    for (const Castle& c : castles) {
-        const BoardCell king = board[c.king_sq], rook = board[c.rook_sq];
+    for (const CastleRule& c : CASTLES) {
+        const BoardCell king = board[c.king_from], rook = board[c.rook_from];
         if (king.kind == KING && king.color == c.color && rook.kind == ROOK && rook.color == c.color) rights |= c.right;
     }
     return rights;

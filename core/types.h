@@ -71,15 +71,21 @@ struct MoveEntry {
 
 // One made move and what taking it back needs: the state fields before it,
 // and, for an ordinary move (two cells change, the mover lands on `to`),
-// what it changed (key_change, the weights, mover and taken), so that its
+// what it changed (its terms, mover and taken), so that its
 // take-back applies them backwards without looking anything up again. Any
 // other move leaves `mover` at NOT_PLAIN, a cell no board holds.
+// What a piece's move changes in the running board key and the weight
+// sums (core/position.h: move_terms).
+struct MoveTerms {
+    uint64_t key_change;    // board_key after ^ board_key before
+    uint64_t weight_moved;  // what the mover's weight sum gains
+    uint64_t weight_taken;  // what the taken piece takes from its side's sum; 0 for none
+};
+
 struct UndoEntry {
     MoveWord move;
-    uint64_t hash_key;      // the key before the move
-    uint64_t key_change;    // board_key after ^ board_key before
-    uint64_t weight_moved;  // what the mover's weight sum gained
-    uint64_t weight_taken;  // what the taken piece took from its side's sum; 0 for none
+    uint64_t hash_key;  // the key before the move
+    MoveTerms terms;
     int fifty_clock;
     int8_t captured;        // kind that stood on `to`; EMPTY for quiet moves and en passant
     int8_t castle_rights;
