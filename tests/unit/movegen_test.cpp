@@ -460,13 +460,20 @@ void place_random_board(test_support::GameDice& dice) {
     test_support::place(pieces, side, int(dice.next() % 16), ep);
 }
 
-// Once with the captures found as the processor allows (with vector
-// instructions where it has them), once without.
-class SameListsAsTheReference : public ::testing::TestWithParam<bool> {};
+// Once with the captures of pieces found by the AVX2 kernel
+// (core/movegen_avx2.cpp), skipped where the processor has no AVX2, and once
+// by the plain code: both must list what the reference lists.
+enum class CapturePath { AVX2, PLAIN };
+class SameListsAsTheReference : public ::testing::TestWithParam<CapturePath> {};
 
 TEST_P(SameListsAsTheReference, AlongRandomBoardsAndGames) {
-    const util::cpu::FeatureGuard restore_features;
-    util::cpu::features.avx2 = util::cpu::features.avx2 && GetParam();
+    const util::cpu::FeatureGuard restore_features;  // however the test ends
+    if (GetParam() == CapturePath::AVX2) {
+        if (!util::cpu::available.avx2) GTEST_SKIP() << "no AVX2 on this processor (or in this build): plain path only";
+        util::cpu::features.avx2 = true;
+    } else {
+        util::cpu::features.avx2 = false;
+    }
     static int quiet[64][64];
     test_support::GameDice dice{2026};
     for (auto& row : quiet)
@@ -505,9 +512,10 @@ TEST_P(SameListsAsTheReference, AlongRandomBoardsAndGames) {
     frontends::new_game();
 }
 
-INSTANTIATE_TEST_SUITE_P(GenerateMoves, SameListsAsTheReference, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& run) {
-                             return std::string(run.param ? "AsTheProcessorAllows" : "PlainPath");
+INSTANTIATE_TEST_SUITE_P(GenerateMoves, SameListsAsTheReference,
+                         ::testing::Values(CapturePath::AVX2, CapturePath::PLAIN),
+                         [](const ::testing::TestParamInfo<CapturePath>& run) {
+                             return std::string(run.param == CapturePath::AVX2 ? "Avx2Kernel" : "PlainPath");
                          });
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "notation/fen.h"
 #include "notation/movetext.h"
 #include "support.h"
+#include "util/cpu.h"
 
 using namespace core;
 using namespace notation;
@@ -127,7 +128,22 @@ TEST(Perft, LegalityTestAgreesWithMakingTheMove) {
 // last rank, an en-passant square without the pawn that passed, rights
 // without the rook), the count must be the number of generated moves that
 // apply_move accepts.
-TEST(Perft, CountOfTheLastPlyAgreesWithMakingEveryMove) {
+//
+// Once with the count built for the processor's population count
+// (core/perft_popcnt.cpp), skipped where the processor has none, and once
+// with the plain build.
+enum class CountPath { POPCNT, PLAIN };
+class CountOfTheLastPly : public ::testing::TestWithParam<CountPath> {};
+
+TEST_P(CountOfTheLastPly, AgreesWithMakingEveryMove) {
+    const util::cpu::FeatureGuard restore_features;  // however the test ends
+    if (GetParam() == CountPath::POPCNT) {
+        if (!util::cpu::available.popcnt)
+            GTEST_SKIP() << "no popcnt on this processor (or in this build): plain count only";
+        util::cpu::features.popcnt = true;
+    } else {
+        util::cpu::features.popcnt = false;
+    }
     const char* fens[] = {
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
@@ -168,5 +184,10 @@ TEST(Perft, CountOfTheLastPlyAgreesWithMakingEveryMove) {
     EXPECT_GT(positions, 5000);
     frontends::new_game();
 }
+
+INSTANTIATE_TEST_SUITE_P(Perft, CountOfTheLastPly, ::testing::Values(CountPath::POPCNT, CountPath::PLAIN),
+                         [](const ::testing::TestParamInfo<CountPath>& run) {
+                             return std::string(run.param == CountPath::POPCNT ? "PopcntKernel" : "PlainCount");
+                         });
 
 }  // namespace
