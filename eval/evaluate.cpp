@@ -3,6 +3,7 @@
 #include "core/attacks.h"
 #include "core/position.h"
 #include "eval/pawns.h"
+#include "util/bits.h"
 
 namespace eval {
 
@@ -57,17 +58,15 @@ constexpr core::CellWeights EVAL_WEIGHTS = [] {
     }
     return w;
 }();
-// Attached before main, as soon as the evaluation is part of the program.
-[[maybe_unused]] const bool weights_attached = (core::set_cell_weights(EVAL_WEIGHTS), true);
-
 int material_of(int c) {
     int sum = 0;
     for (int kind = core::PAWN; kind <= core::QUEEN; ++kind) sum += PIECE_VALUE[kind] * core::piece_counts[c][kind];
     return sum;
 }
 
-bool is_endgame(const std::array<int, 2>& material) {
-    return !(material[core::WHITE] > ENDGAME_MATERIAL_LIMIT && material[core::BLACK] > ENDGAME_MATERIAL_LIMIT);
+// The endgame: either colour's material at the limit or below.
+constexpr bool is_endgame(int material, int other_material) {
+    return !(material > ENDGAME_MATERIAL_LIMIT && other_material > ENDGAME_MATERIAL_LIMIT);
 }
 
 // Both colours' totals but the endgame's king neighbourhoods: material and
@@ -91,6 +90,8 @@ inline std::array<int, 2> totals(const Terms& t, bool endgame) {
 
 }  // namespace
 
+void init_evaluation() { core::set_cell_weights(EVAL_WEIGHTS); }
+
 Terms position_terms() {
     using namespace core;
     // All in locals: copying an array of globals just written stalls on the
@@ -105,7 +106,7 @@ Terms position_terms() {
 
 int evaluate_terms(const Terms& t) {
     using namespace core;
-    const bool endgame = is_endgame(t.material);
+    const bool endgame = is_endgame(t.material[WHITE], t.material[BLACK]);
     std::array<int, 2> total = totals(t, endgame);
     if (endgame) {
         total[WHITE] += king_safety_score(WHITE);
@@ -136,7 +137,7 @@ int evaluate_after_by(const Terms& t, core::MoveWord m, Terms& after) {
     const int material_them = t.material[THEM] - PIECE_VALUE[taken.kind & 7];
     // The king neighbourhoods of the endgame need the attacks of the new
     // position.
-    if (!(material_us > ENDGAME_MATERIAL_LIMIT && material_them > ENDGAME_MATERIAL_LIMIT)) return NO_EVALUATION;
+    if (is_endgame(material_us, material_them)) return NO_EVALUATION;
     const uint64_t weights_us = t.weights[US] - cell_terms[cell_index(US, mover.kind, from)].weight +
                                 cell_terms[cell_index(US, lands, to)].weight;
     const uint64_t weights_them =
@@ -178,15 +179,13 @@ int king_safety_score(int c) {
     using namespace core;
     const int king = find_king(c);
     if (king == NO_SQUARE) return 0;
-    // Per neighbour square: -5 off the board, -15 attacked, +10 own piece.
-    auto count = [](uint64_t b) {
-        int n = 0;
-        for (; b; b &= b - 1) ++n;
-        return n;
-    };
+    // Per neighbour square: a penalty off the board, another attacked, a
+    // bonus for an own piece.
+    constexpr int OFF_BOARD_PENALTY = 5, ATTACKED_PENALTY = 15, OWN_PIECE_BONUS = 10;
     const uint64_t around = king_reach[king];
-    return -5 * (8 - count(around)) - 15 * count(around & attacked_squares(other(c))) +
-           10 * count(around & color_squares[c]);
+    return -OFF_BOARD_PENALTY * (RAY_DIRECTIONS[KING] - util::popcount(around)) -
+           ATTACKED_PENALTY * util::popcount(around & attacked_squares(other(c))) +
+           OWN_PIECE_BONUS * util::popcount(around & color_squares[c]);
 }
 
 }  // namespace eval

@@ -12,6 +12,11 @@ namespace eval {
 constexpr int ENDGAME_MATERIAL_LIMIT = 1199;
 constexpr std::array<int, 7> PIECE_VALUE = {0, 100, 300, 300, 500, 900, 0};
 
+// A start-up step, before the first position is set up: the placement
+// tables become core's cell weights (core::set_cell_weights), whose sums
+// the board keeps up as pieces move.
+void init_evaluation();
+
 int evaluate_position();
 
 // What the evaluation adds up for the position on the board, by colour:

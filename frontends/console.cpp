@@ -13,6 +13,7 @@
 #include "core/makemove.h"
 #include "core/movegen.h"
 #include "core/position.h"
+#include "eval/evaluate.h"
 #include "frontends/diagnostics.h"
 #include "frontends/game.h"
 #include "frontends/input.h"
@@ -159,6 +160,8 @@ void start_up() {
     castle_rights = 15;
     build_ray_tables();
     init_zobrist_keys();
+    eval::init_evaluation();
+    search::init_search();
     // Tests fix the seed of the weakened levels' choices.
     if (const char* seed = std::getenv(STRENGTH_SEED_VARIABLE)) search::fix_seed(std::strtoull(seed, nullptr, 10));
     new_game();

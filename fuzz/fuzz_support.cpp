@@ -12,6 +12,7 @@
 #include "core/hash.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
+#include "eval/evaluate.h"
 #include "frontends/game.h"
 #include "frontends/input.h"
 #include "frontends/uci.h"
@@ -47,6 +48,8 @@ void init_engine() {
     }
     build_ray_tables();
     init_zobrist_keys();
+    eval::init_evaluation();
+    search::init_search();
     search::tt_megabytes = 1;
     if (!search::tt_allocate()) fail("cannot allocate the table");
     frontends::new_game();

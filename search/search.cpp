@@ -10,6 +10,7 @@
 #include "core/makemove.h"
 #include "core/movegen.h"
 #include "eval/evaluate.h"
+#include "search/select.h"
 #include "search/tt.h"
 #include "util/clock.h"
 
@@ -35,132 +36,11 @@ MoveWord root_move = 0;
 int root_move_number = 0;
 int root_best_score = 0;
 void (*poll_report)() = nullptr;
+bool lead_with_captures = true;
+
+void init_search() { quiet_order_scores = &history_scores; }
 
 namespace {
-// The generator reads the history through core's pointer; it is set before
-// main, as soon as the search is part of the program.
-[[maybe_unused]] const bool history_attached = (quiet_order_scores = &history_scores, true);
-}  // namespace
-
-namespace {
-
-// Each entry is read as one number, its score above its distance from the
-// end of the list, so that the greatest number is the highest score at its
-// earliest entry, and the scan is a plain maximum with no branch to guess.
-// Scores are far inside 47 bits (history counts are ints, the bonuses below
-// 2^24) and lists far shorter than 2^16 entries.
-//
-// The greatest of those numbers among the entries from i, and the greatest
-// key (select_keyed) among the keys from i: plain loops that the compiler
-// turns into vector instructions, 2 or 4 entries a step for any x86-64,
-// 4 or 8 with AVX2, chosen when the program starts (wide_top_number and
-// wide_top_key); the short lists of the capture search stay with the
-// plain inline loop, which costs no call.
-constexpr int64_t SELECTION_RANK = int64_t(1) << 16;
-inline int64_t top_number(int i, int end, int64_t floor) {
-    int64_t top = floor;
-    for (int j = i; j < end; ++j) top = std::max(top, move_stack[j].order_score * SELECTION_RANK + (end - j));
-    return top;
-}
-inline int32_t top_key(const int32_t* keys, int i, int end) {
-    int32_t top = INT32_MIN;
-    for (int j = i; j < end; ++j) top = std::max(top, keys[j]);
-    return top;
-}
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-[[gnu::target_clones("avx2", "default"), gnu::noinline]]
-#endif
-int64_t wide_top_number(int i, int end, int64_t floor) {
-    return top_number(i, end, floor);
-}
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-[[gnu::target_clones("avx2", "default"), gnu::noinline]]
-#endif
-int32_t wide_top_key(const int32_t* keys, int i, int end) {
-    return top_key(keys, i, end);
-}
-// Lists at least this long are scanned by the wide loops.
-constexpr int WIDE_SCAN_FROM = 12;
-
-// Swap the best remaining entry (highest score, earliest among equals) to i.
-// Returns the move now at i, as read for the swap (a read of the entry
-// just stored would wait for the store).
-[[gnu::always_inline]] inline MoveWord select_move(int i, int end) {
-    constexpr int64_t RANK = SELECTION_RANK;
-    // Nothing above the floor leaves the entry at i where it is.
-    constexpr int64_t NONE = SELECTION_FLOOR * RANK + (RANK - 1);
-    const int64_t top = end - i >= WIDE_SCAN_FROM ? wide_top_number(i, end, NONE) : top_number(i, end, NONE);
-    if (top == NONE) return move_stack[i].move;
-    // A swap of an entry with itself changes nothing and costs less than a
-    // branch that guesses whether it happens.
-    const int best = end - int(top & (RANK - 1));
-    const MoveEntry chosen = move_stack[best];
-    move_stack[best] = move_stack[i];
-    move_stack[i] = chosen;
-    return chosen.move;
-}
-
-// The same selection over 32-bit keys, four to an instruction: the entry
-// at j of a list from `start` has the key
-//     (score << 8 | 255 - (j - start)) with the top bit flipped,
-// an unsigned number compared as a signed one, so that the greatest key is
-// again the highest score at its earliest entry. Keys pay for themselves
-// only over several selections, so a list takes them at its second; it
-// takes them when every score lies in 0 .. 2^24 - 1 (the bonuses are below it,
-// history counts far below it in a search of any reasonable length) and
-// it has at most 256 entries; any other list is selected by select_move.
-// selection_keys lies beside move_stack, index for index.
-std::array<int32_t, MOVE_STACK_SIZE> selection_keys;
-constexpr int KEYED_LIST_LIMIT = 256;
-constexpr int64_t KEYED_SCORE_LIMIT = int64_t(1) << 24;
-constexpr int KEYED_FROM = 1;  // the selection, counted from 0, that keys a list
-
-bool key_list(int i, int end, int start) {
-    if (end - start > KEYED_LIST_LIMIT) return false;
-    bool fits = true;
-    for (int j = i; j < end; ++j) {
-        const int64_t score = move_stack[j].order_score;
-        fits &= score >= 0 && score < KEYED_SCORE_LIMIT;
-        selection_keys[j] = int32_t((uint32_t(score) << 8 | uint32_t(255 - (j - start))) ^ 0x80000000u);
-    }
-    return fits;
-}
-
-MoveWord select_keyed(int i, int end, int start) {
-    const int32_t top = end - i >= WIDE_SCAN_FROM ? wide_top_key(selection_keys.data(), i, end)
-                                                  : top_key(selection_keys.data(), i, end);
-    const int best = start + 255 - int(uint32_t(top) & 255);
-    const MoveEntry chosen = move_stack[best];
-    move_stack[best] = move_stack[i];
-    move_stack[i] = chosen;
-    // The entry that was at i now stands at best: the key of its score there.
-    selection_keys[best] = int32_t(uint32_t(selection_keys[i]) - uint32_t(best - i));
-    return chosen.move;
-}
-
-// The selection at i of a list from `start`.
-enum class Keys { NOT_YET, KEYED, UNKEYED };
-inline MoveWord select_entry(int i, int end, int start, Keys& keys) {
-    if (keys == Keys::NOT_YET && i == start + KEYED_FROM) keys = key_list(i, end, start) ? Keys::KEYED : Keys::UNKEYED;
-    return keys == Keys::KEYED ? select_keyed(i, end, start) : select_move(i, end);
-}
-
-// A depth-1 node's child probes the table first: its table slot starts
-// loading ahead. Returns the child's key and slot.
-struct ChildSlot {
-    uint64_t key;
-    TableEntry* slot;
-};
-inline ChildSlot prefetch_child(MoveWord m) {
-    const uint64_t key = key_after(m);
-    return {key, tt_prefetch(key)};
-}
-
-// How many children ahead of its turn a depth-1 node asks for a child's
-// table slot, and the ring that keeps their keys meanwhile.
-constexpr int PREFETCH_AHEAD = 2;
-constexpr int PREFETCH_RING = 4;
-static_assert(PREFETCH_AHEAD < PREFETCH_RING);
 
 // The deepest ply at which a node may still generate a list.
 constexpr int LAST_GENERATING_PLY = MAX_PLY - 2;
@@ -215,46 +95,81 @@ inline void enter_node(int p) {
     pv_length[p] = p;
 }
 
-// The capture search of a node whose count is taken, whose evaluation e is
-// known and whose standing answer is none: its captures, searched.
+// ---- The capture search
+//
+// A capture-search node at ply p, with `cap` plies of captures left:
+//   1. it reaches its ply (max_qdepth), its count is taken and the limits
+//      are asked (enter_capture_node);
+//   2. its evaluation e;
+//   3. what it answers before it looks at a capture (standing_answer): e
+//      with no plies left or at the last generating ply, beta when e
+//      stands at or above it;
+//   4. otherwise its captures, best first (search_captures).
+// A child whose evaluation is known without making its move
+// (eval::evaluate_after) takes steps 1 to 3 unmade, and its move is made
+// for step 4 alone (capture_child). The count, the limits and the deepest
+// ply see the same steps in the same order either way.
+
+// The captures of a node whose steps 1 to 3 are taken, with its evaluation
+// e: its step 4.
 int search_captures(int e, int alpha, int beta, int cap);
 
 // The evaluation's terms of the node at each ply, where a node has them
 // for its children: a capture-search node, and a depth-1 node.
 std::array<eval::Terms, MAX_PLY + 1> ply_terms;
 
-// The start of a capture-search node, up to its evaluation.
-inline void enter_capture_node() {
+// Step 1. A node below the horizon reaches its ply before its count is
+// taken; the first node of a capture search (FIRST, at the horizon) only
+// when it may look at a capture.
+template <bool FIRST>
+inline void enter_capture_node(int p, int cap) {
+    if ((!FIRST || (cap > 0 && p < LAST_GENERATING_PLY)) && p > max_qdepth) max_qdepth = p;
     ++qnode_count;
     if (qnode_count > capture_node_ceiling) abort_search();
     count_towards_limits();
 }
 
-// What a capture-search node at ply p with the evaluation e answers before
-// it looks at a capture: e at the cap, beta when e stands at or above it.
-// NO_ANSWER when its captures must be searched.
+// Step 3 of a node at ply p with the evaluation e; NO_ANSWER when its
+// captures must be searched.
 constexpr int NO_ANSWER = INT_MIN;
 inline int standing_answer(int p, int e, int beta, int cap) {
     if (cap <= 0 || p >= LAST_GENERATING_PLY) return e;
-    if (p > max_qdepth) max_qdepth = p;
     if (e >= beta) return beta;
     return NO_ANSWER;
 }
 
+// Steps 2 to 4 of the node on the board, whose step 1 is taken.
+inline int made_capture_node(int alpha, int beta, int cap) {
+    const int p = search_ply;
+    ply_terms[p] = eval::position_terms();
+    const int e = eval::evaluate_terms(ply_terms[p]);
+    const int r = standing_answer(p, e, beta, cap);
+    return r != NO_ANSWER ? r : search_captures(e, alpha, beta, cap);
+}
+
 // A move whose child apply_generated_move makes with no attack test, and so
-// surely makes: such a child is legal before it is made, and when the
-// evaluation after the move is known without making it (eval::evaluate_after),
-// the child's first steps are taken without making the move, which is made
-// only for a child that must search its captures. The count, the limits,
-// the line, the table and the deepest ply see the same steps in the same
-// order.
+// surely makes: such a child is legal before it is made, its key is known
+// exactly (key_after), and so is its evaluation unless evaluate_after
+// answers NO_EVALUATION.
 inline bool legal_unmade(const LegalityTest& legality, MoveWord m) {
     return needs_no_attack_test(legality, m) && game_ply < UNDO_CAPACITY;
 }
 
-// The rest of a capture-search child whose count is taken and whose
-// evaluation e is known, for the legal move m not yet made.
+// The capture-search child of the node on the board for its generated move
+// m, with cap plies left: its value from its own view, NO_ANSWER when m is
+// illegal. e is its evaluation when known without making m (m is then
+// legal_unmade), NO_EVALUATION otherwise, and the child is made for all its
+// steps. FIRST as for enter_capture_node.
+template <bool FIRST>
 inline int capture_child(const LegalityTest& legality, MoveWord m, int e, int alpha, int beta, int cap) {
+    if (e == eval::NO_EVALUATION) {
+        if (!apply_generated_move(legality, m)) return NO_ANSWER;
+        enter_capture_node<FIRST>(search_ply, cap);
+        const int r = made_capture_node(alpha, beta, cap);
+        retract_move();
+        return r;
+    }
+    enter_capture_node<FIRST>(search_ply + 1, cap);
     int r = standing_answer(search_ply + 1, e, beta, cap);
     if (r != NO_ANSWER) return r;
     apply_generated_move(legality, m);
@@ -263,32 +178,49 @@ inline int capture_child(const LegalityTest& legality, MoveWord m, int e, int al
     return r;
 }
 
-// A depth-1 node's child, a horizon node, for a legal move whose key is
-// known exactly without making it: its steps as it takes them (the count,
-// the limits, its line, the table probe, the capture search and the
-// store), with the move made only when the child's own moves are searched.
-inline int horizon_child(const LegalityTest& legality, MoveWord m, ChildSlot child, int alpha, int beta) {
-    const uint64_t key = child.key;
-    int r = tt_peek(child.slot, key, game_ply + 1);
-    enter_node(search_ply + 1);
+// ---- The horizon
+
+// The key of a node's child and its table slot, loading ahead.
+struct ChildSlot {
+    uint64_t key;
+    TableEntry* slot;
+};
+inline ChildSlot prefetch_child(MoveWord m) {
+    const uint64_t key = key_after(m);
+    return {key, tt_prefetch(key)};
+}
+
+// 2. Horizon: the table first, then the capture search, whose score is
+// stored. `node` holds the node's key and slot, and capture() runs its
+// capture search. MADE: the node on the board, its count taken. Otherwise
+// the child of a depth-1 node for a legal_unmade move, its slot loading
+// (prefetch_child): its count is taken once its slot is asked, and its
+// move is made only when the child's own moves are searched.
+template <bool MADE, typename CaptureSearch>
+[[gnu::always_inline]] inline int horizon_step(ChildSlot node, CaptureSearch capture) {
+    const int ply = MADE ? game_ply : game_ply + 1;
+    int r = tt_peek(node.slot, node.key, ply);
+    if (!MADE) enter_node(search_ply + 1);
     if (r != TT_MISS) {
         tt_count_hit();
         return r;
     }
     tt_count_miss();
-    const int p = search_ply;
-    const int e = eval::evaluate_after(ply_terms[p], m, ply_terms[p + 1]);
-    if (e != eval::NO_EVALUATION) {
-        enter_capture_node();
-        r = capture_child(legality, m, e, alpha, beta, CAPTURE_DEPTH_CAP);
-    } else {
-        apply_generated_move(legality, m);
-        r = capture_search(alpha, beta, CAPTURE_DEPTH_CAP);
-        retract_move();
-    }
-    tt_store_for(key, 0, game_ply + 1, r, BOUND_EXACT);
+    r = capture();
+    tt_store_for(node.key, 0, ply, r, BOUND_EXACT);
     return r;
 }
+
+// The horizon child of a depth-1 node for the legal_unmade move m.
+inline int horizon_child(const LegalityTest& legality, MoveWord m, ChildSlot child, int alpha, int beta) {
+    return horizon_step<false>(child, [&] {
+        const int p = search_ply;
+        const int e = eval::evaluate_after(ply_terms[p], m, ply_terms[p + 1]);
+        return capture_child<true>(legality, m, e, alpha, beta, CAPTURE_DEPTH_CAP);
+    });
+}
+
+// ---- The moves of a node
 
 // The highest score in history_scores, which no quiet move's order score
 // passes: found again at every root, kept up as the search adds to it.
@@ -318,6 +250,147 @@ MoveWord leading_capture(int p) {
     return move_stack[start].order_score > history_peak ? move_stack[start].move : 0;
 }
 
+// A node of alpha_beta while it searches its moves. Its children lie at the
+// horizon when its depth is 1; not at the root, whose moves pass the root
+// filter once made, those children may be taken unmade (horizon_child).
+struct Node {
+    int p;
+    int depth;
+    int alpha;
+    int beta;
+    bool unmade_children;
+    LegalityTest legality;
+    bool legal_found;
+};
+
+// The child of the legal move m, from node n's view; NO_ANSWER when m is
+// not searched (illegal, or left out at the root). `child` holds the key
+// after m and its table slot, known at depth 1.
+[[gnu::always_inline]] inline int search_child(const Node& n, MoveWord m, ChildSlot child) {
+    // A child at the horizon begins with the table: asked first, it spares
+    // making and taking back the moves it answers.
+    if (n.unmade_children && legal_unmade(n.legality, m))
+        return -horizon_child(n.legality, m, child, -n.beta, -n.alpha);
+    if (!apply_generated_move(n.legality, m)) return NO_ANSWER;
+    if (n.p == 0 && !enter_root_move(m)) {
+        retract_move();
+        return NO_ANSWER;
+    }
+    const int v = -alpha_beta(n.depth - 1, -n.beta, -n.alpha);
+    retract_move();
+    return v;
+}
+
+// The line update of a move m that raised alpha at ply p: m, then the
+// line of its child.
+inline void update_line(int p, MoveWord m) {
+    pv_table[p][p] = m;
+    for (int j = p + 1; j < pv_length[p + 1]; ++j) pv_table[p][j] = pv_table[p + 1][j];
+    pv_length[p] = pv_length[p + 1];
+}
+
+// The value v of m's child (NO_ANSWER when m was not searched): true when it
+// refutes the node, which then answers beta; otherwise a move that raises
+// alpha earns its history credit (the node's depth) and its line.
+[[gnu::always_inline]] inline bool refutes(Node& n, MoveWord m, int v) {
+    if (v == NO_ANSWER) return false;
+    if (v >= n.beta) return true;
+    if (v > n.alpha) {
+        int& credit = history_scores[move_from(m)][move_to(m)];
+        credit += n.depth;
+        if (credit > history_peak) history_peak = credit;
+        update_line(n.p, m);
+        n.alpha = v;
+        if (n.p == 0) root_best_score = v;
+    }
+    n.legal_found = true;
+    return false;
+}
+
+// With the leading capture searched first, the whole list's first selection
+// would have found the same move and swapped it to the start: it is
+// swapped there. Returns the first entry still to be searched.
+inline int put_leading_capture_first(int start, int end, MoveWord first) {
+    if (first == 0) return start;
+    for (int i = start; i < end; ++i) {
+        if (move_stack[i].move == first) {
+            std::swap(move_stack[start], move_stack[i]);
+            break;
+        }
+    }
+    return start + 1;
+}
+
+// 5. Continue the previous principal variation: its move at ply p, when the
+// list has it, is searched first, and the line is followed below it.
+inline void follow_pv(int p, int start, int end) {
+    if (!following_pv) return;
+    following_pv = false;
+    for (int i = start; i < end; ++i) {
+        if (move_stack[i].move == pv_table[0][p]) {
+            following_pv = true;
+            move_stack[i].order_score += PV_ORDER_BONUS;
+            break;
+        }
+    }
+}
+
+// 6. The moves from `next` on, selected in turn; true at a cut-off.
+[[gnu::always_inline]] inline bool search_in_order(Node& n, int next, int start, int end) {
+    Keys keys = Keys::NOT_YET;
+    for (int i = next; i < end; ++i) {
+        const MoveWord m = select_entry(i, end, start, keys);
+        if (refutes(n, m, search_child(n, m, ChildSlot{0, nullptr}))) return true;
+    }
+    return false;
+}
+
+// 6, at depth 1: the children begin with a table probe, so their slots
+// start loading PREFETCH_AHEAD children ahead of their turn, their keys
+// kept meanwhile in a ring of PREFETCH_RING. Selecting entries ahead
+// changes nothing: the list does not change while a child is searched,
+// and the selections are made in the same order.
+constexpr int PREFETCH_AHEAD = 2;
+constexpr int PREFETCH_RING = 4;
+static_assert(PREFETCH_AHEAD < PREFETCH_RING);
+
+[[gnu::always_inline]] inline bool search_prefetching(Node& n, int next, int start, int end) {
+    Keys keys = Keys::NOT_YET;
+    std::array<ChildSlot, PREFETCH_RING> ring;  // of the entry at i, at i % PREFETCH_RING
+    int ahead = next;                           // entries below it are selected
+    auto select_ahead = [&]() {
+        ring[size_t(ahead % PREFETCH_RING)] = prefetch_child(select_entry(ahead, end, start, keys));
+        ++ahead;
+    };
+    while (ahead < end && ahead < next + PREFETCH_AHEAD) select_ahead();
+    for (int i = next; i < end; ++i) {
+        if (ahead < end) select_ahead();
+        const MoveWord m = move_stack[i].move;
+        if (refutes(n, m, search_child(n, m, ring[size_t(i % PREFETCH_RING)]))) return true;
+    }
+    return false;
+}
+
+// Steps 4 to 6 of a node: true when a move refutes it.
+[[gnu::always_inline]] inline bool search_moves(Node& n) {
+    const int p = n.p;
+    // 4. A depth-1 node's first move from its captures alone, when they
+    // tell it: most such nodes are refuted by it, and never need the rest.
+    // Its child's table slot loads while the node sets up.
+    const MoveWord first = n.unmade_children && !following_pv && lead_with_captures ? leading_capture(p) : 0;
+    const ChildSlot first_slot = first != 0 ? prefetch_child(first) : ChildSlot{0, nullptr};
+    n.legality = making_test();
+    if (n.unmade_children) ply_terms[p] = eval::position_terms();
+    if (first != 0 && refutes(n, first, search_child(n, first, first_slot))) return true;
+
+    generate_moves();
+    const int start = ply_list_start[p];
+    const int next = put_leading_capture_first(start, ply_list_end[p], first);
+    follow_pv(p, start, ply_list_end[p]);
+    const int end = ply_list_end[p];
+    return n.depth == 1 ? search_prefetching(n, next, start, end) : search_in_order(n, next, start, end);
+}
+
 }  // namespace
 
 void begin_polling() {
@@ -332,137 +405,27 @@ int alpha_beta(int depth, int alpha, int beta) {
     enter_node(p);
 
     // 2. Horizon: table first, then quiescence
-    if (depth <= 0 || p >= LAST_GENERATING_PLY) {
-        int r = tt_probe(game_ply);
-        if (r != TT_MISS) return r;
-        r = capture_search(alpha, beta, CAPTURE_DEPTH_CAP);
-        tt_store(0, game_ply, r, BOUND_EXACT);
-        return r;
-    }
+    if (depth <= 0 || p >= LAST_GENERATING_PLY)
+        return horizon_step<true>(ChildSlot{hash_key, tt_slot(hash_key)},
+                                  [&] { return capture_search(alpha, beta, CAPTURE_DEPTH_CAP); });
 
     if (p == 0) rescan_history_peak();
 
     // 3. Repetition, never at the root
     if (p != 0 && repetition_count() != 0) return 0;
 
-    // 4. A depth-1 node's first move from its captures alone, when they
-    // tell it: most such nodes are refuted by it, and never need the rest.
-    // Its child's table slot loads while the node sets up.
-    const MoveWord first = depth == 1 && p != 0 && !following_pv ? leading_capture(p) : 0;
-    const ChildSlot first_slot = first != 0 ? prefetch_child(first) : ChildSlot{0, nullptr};
-
-    const LegalityTest legality = making_test();
-    if (depth == 1 && p != 0) ply_terms[p] = eval::position_terms();
-    bool legal_found = false;
-    // The child of the legal move m, from this node's view; NO_ANSWER when m
-    // is not searched (illegal, or left out at the root). `child` holds
-    // the key after m and its table slot, known at depth 1.
-    auto search_child = [&](MoveWord m, ChildSlot child) {
-        // A child at the horizon begins with the table: asked first, it
-        // spares making and taking back the moves it answers.
-        if (depth == 1 && p != 0 && legal_unmade(legality, m)) return -horizon_child(legality, m, child, -beta, -alpha);
-        if (!apply_generated_move(legality, m)) return NO_ANSWER;
-        if (p == 0 && !enter_root_move(m)) {
-            retract_move();
-            return NO_ANSWER;
-        }
-        const int v = -alpha_beta(depth - 1, -beta, -alpha);
-        retract_move();
-        return v;
-    };
-    // A searched move that did not refute the node.
-    auto take_score = [&](MoveWord m, int v) {
-        if (v > alpha) {
-            history_scores[move_from(m)][move_to(m)] += depth;
-            if (history_scores[move_from(m)][move_to(m)] > history_peak)
-                history_peak = history_scores[move_from(m)][move_to(m)];
-            pv_table[p][p] = m;
-            for (int j = p + 1; j < pv_length[p + 1]; ++j) pv_table[p][j] = pv_table[p + 1][j];
-            pv_length[p] = pv_length[p + 1];
-            alpha = v;
-            if (p == 0) root_best_score = v;
-        }
-        legal_found = true;
-    };
-
-    if (first != 0) {
-        const int v = search_child(first, first_slot);
-        if (v != NO_ANSWER) {
-            if (v >= beta) return beta;
-            take_score(first, v);
-        }
-    }
-
-    generate_moves();
-    const int start = ply_list_start[p];
-    // The whole list's first selection would have found the same move and
-    // swapped it to the start: it is swapped there, and the list goes on.
-    int next = start;
-    if (first != 0) {
-        for (int i = start; i < ply_list_end[p]; ++i) {
-            if (move_stack[i].move == first) {
-                std::swap(move_stack[start], move_stack[i]);
-                break;
-            }
-        }
-        next = start + 1;
-    }
-
-    // 5. Continue the previous principal variation
-    if (following_pv) {
-        following_pv = false;
-        for (int i = start; i < ply_list_end[p]; ++i) {
-            if (move_stack[i].move == pv_table[0][p]) {
-                following_pv = true;
-                move_stack[i].order_score += PV_ORDER_BONUS;
-                break;
-            }
-        }
-    }
-
-    // 6. The moves, made with the pins of the position at hand
-    // The children of a depth-1 node begin with a table probe: their slots
-    // start loading PREFETCH_AHEAD children ahead of their turn. Selecting
-    // entries ahead changes nothing: the list does not change while a child
-    // is searched, and the selections are made in the same order.
-    Keys keys = Keys::NOT_YET;
-    const int end = ply_list_end[p];
-    int ahead = next;  // entries below it are selected
-    std::array<ChildSlot, PREFETCH_RING> child_slots;  // of the entry at i, at i % PREFETCH_RING
-    auto select_ahead = [&]() {
-        child_slots[size_t(ahead % PREFETCH_RING)] = prefetch_child(select_entry(ahead, end, start, keys));
-        ++ahead;
-    };
-    if (depth == 1)
-        while (ahead < end && ahead < next + PREFETCH_AHEAD) select_ahead();
-    for (int i = next; i < end; ++i) {
-        ChildSlot child{0, nullptr};
-        MoveWord m;
-        if (depth == 1) {
-            if (ahead < end) select_ahead();
-            child = child_slots[size_t(i % PREFETCH_RING)];
-            m = move_stack[i].move;
-        } else {
-            m = select_entry(i, end, start, keys);
-        }
-        const int v = search_child(m, child);
-        if (v == NO_ANSWER) continue;
-        if (v >= beta) return beta;
-        take_score(m, v);
-    }
+    // 4 to 6. The moves, made with the pins of the position at hand
+    Node n{p, depth, alpha, beta, depth == 1 && p != 0, {}, false};
+    if (search_moves(n)) return beta;
 
     // 7. End of node
-    if (legal_found) return fifty_clock < 100 ? alpha : 0;
+    if (n.legal_found) return fifty_clock < 100 ? n.alpha : 0;
     return side_in_check(side_to_move) ? p - MATE_SCORE : 0;
 }
 
 int capture_search(int alpha, int beta, int cap) {
-    enter_capture_node();
-    const int p = search_ply;
-    ply_terms[p] = eval::position_terms();
-    const int e = eval::evaluate_terms(ply_terms[p]);
-    const int r = standing_answer(p, e, beta, cap);
-    return r != NO_ANSWER ? r : search_captures(e, alpha, beta, cap);
+    enter_capture_node<true>(search_ply, cap);
+    return made_capture_node(alpha, beta, cap);
 }
 
 namespace {
@@ -476,19 +439,11 @@ int search_captures(int e, int alpha, int beta, int cap) {
     const LegalityTest legality = making_test();
     for (int i = ply_list_start[p]; i < ply_list_end[p]; ++i) {
         const MoveWord m = select_move(i, ply_list_end[p]);
-        int v;
         const int child_eval =
             legal_unmade(legality, m) ? eval::evaluate_after(ply_terms[p], m, ply_terms[p + 1]) : eval::NO_EVALUATION;
-        if (child_eval != eval::NO_EVALUATION) {
-            if (p + 1 > max_qdepth) max_qdepth = p + 1;
-            enter_capture_node();
-            v = -capture_child(legality, m, child_eval, -beta, -a, cap - 1);
-        } else {
-            if (!apply_generated_move(legality, m)) continue;
-            if (search_ply > max_qdepth) max_qdepth = search_ply;
-            v = -capture_search(-beta, -a, cap - 1);
-            retract_move();
-        }
+        const int r = capture_child<false>(legality, m, child_eval, -beta, -a, cap - 1);
+        if (r == NO_ANSWER) continue;
+        const int v = -r;
         if (v >= beta) return beta;
         if (v > a) a = v;
     }

@@ -30,8 +30,12 @@ namespace search {
 constexpr int MATE_SCORE = 10000;
 constexpr int CAPTURE_DEPTH_CAP = 50;
 constexpr int64_t PV_ORDER_BONUS = 10000000;
-constexpr uint64_t CLOCK_CHECK_MASK = 0x61A80;
-constexpr int64_t SELECTION_FLOOR = -20000;
+// The deadline test reads the clock at the nodes whose count ANDed with
+// this mask is 0. The mask is the number 400000 (0x61A80) used as a mask,
+// not as a period: a count passes when its bits 7, 9, 11, 12, 17 and 18 are
+// clear, at one node in 64, in runs of 128 nodes.
+constexpr uint64_t CLOCK_CHECK_MASK = 400000;
+static_assert(CLOCK_CHECK_MASK == 0x61A80);
 constexpr int64_t POLL_INTERVAL = 1024;
 
 struct SearchAbort {};
@@ -81,6 +85,15 @@ extern int root_best_score;
 // periodic progress report.
 extern void (*poll_report)();
 
+// Whether a depth-1 node below the root and off the line being followed
+// searches its leading capture before it lists its other moves: on in the
+// engine. The moves are searched in the same order either way, so every
+// score, line and count is the same; the tests turn it off to compare.
+extern bool lead_with_captures;
+
+// A start-up step: the move generator orders quiet moves by history_scores
+// (core::quiet_order_scores points at it).
+void init_search();
 // Starts the poll count of a new search (the driver calls it).
 void begin_polling();
 int alpha_beta(int depth, int alpha, int beta);

@@ -51,7 +51,6 @@ TableEntry* slot_of(uint64_t key) {
         last_slot = {key, tt_entries, tt_entry_count, &tt_entries[slot_index(key)]};
     return last_slot.entry;
 }
-TableEntry* slot() { return slot_of(core::hash_key); }
 }  // namespace
 
 uint64_t tt_slot_index(uint64_t key) { return tt_entries != nullptr ? slot_index(key) : 0; }
@@ -130,16 +129,15 @@ void tt_store_for(uint64_t key, core::MoveWord move, int stamp, int score, int b
     e->ply_stamp = stamp;
 }
 
+TableEntry* tt_slot(uint64_t key) { return tt_entries != nullptr ? slot_of(key) : nullptr; }
+
 int tt_probe(int min_stamp) {
-    if (tt_entries != nullptr) {
-        const TableEntry* e = slot();
-        if (e->key == core::hash_key && e->ply_stamp >= min_stamp && e->bound == BOUND_EXACT) {
-            tt_count_hit();
-            return e->score;
-        }
-    }
-    tt_count_miss();
-    return TT_MISS;
+    const int r = tt_peek(tt_slot(core::hash_key), core::hash_key, min_stamp);
+    if (r != TT_MISS)
+        tt_count_hit();
+    else
+        tt_count_miss();
+    return r;
 }
 
 int tt_peek(TableEntry* slot, uint64_t key, int min_stamp) {

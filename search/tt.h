@@ -58,6 +58,9 @@ inline void tt_count_miss() {
 // The record that `key` addresses: key modulo the record count (0 without a
 // table).
 uint64_t tt_slot_index(uint64_t key);
+// The record of `key` (null without a table), kept for the peek and the
+// store that follow on that key.
+TableEntry* tt_slot(uint64_t key);
 // Starts loading the slot of `key` into the cache; returns the slot (null
 // without a table).
 TableEntry* tt_prefetch(uint64_t key);

@@ -11,6 +11,7 @@
 #include "core/attacks.h"
 #include "core/hash.h"
 #include "core/position.h"
+#include "eval/evaluate.h"
 #include "frontends/game.h"
 #include "notation/fen.h"
 #include "notation/movetext.h"
@@ -57,6 +58,8 @@ int main(int argc, char** argv) {
     if (!frontends::allocate_table()) return 1;
     build_ray_tables();
     init_zobrist_keys();
+    eval::init_evaluation();
+    search::init_search();
     search::use_book = false;
     search::depth_limit = depth;
     search::time_budget_ms = 1000LL * 3600 * 24 * 365;

@@ -51,9 +51,7 @@ protected:
         frontends::new_game();
     }
     void TearDown() override {
-        testing::internal::CaptureStdout();
-        book::book_free();
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Book memory freed.\n");
+        EXPECT_EQ(test_support::printed(book::book_free), "Book memory freed.\n");
         EXPECT_EQ(book::book_table, nullptr);
         book::book_size = 0;
         book::book_megabytes = 0.0f;
@@ -190,9 +188,7 @@ TEST_F(Book, MissingAndEmptyNamesGiveAnEmptyBook) {
     EXPECT_EQ(open_book(missing), 0);
     EXPECT_EQ(printed_, allocation_lines(1, "0.00") + "Book file " + missing + " is missing: playing without a book.\n");
     EXPECT_EQ(pick(), 0u);
-    testing::internal::CaptureStdout();
-    book::book_free();
-    testing::internal::GetCapturedStdout();
+    test_support::printed(book::book_free);  // freed before the next case; its line is not the point here
 
     EXPECT_EQ(open_book(""), 0);
     EXPECT_EQ(printed_, allocation_lines(1, "0.00") + "Book file  is missing: playing without a book.\n");
@@ -205,9 +201,7 @@ TEST_F(Book, ShortFilesGiveAnEmptyBook) {
     EXPECT_EQ(open_book(header_only), 1);
     EXPECT_EQ(printed_, allocation_lines(0, "0.00") + "Opening book " + header_only + " loaded!\n");
     EXPECT_EQ(pick(), 0u);
-    testing::internal::CaptureStdout();
-    book::book_free();
-    testing::internal::GetCapturedStdout();
+    test_support::printed(book::book_free);  // freed before the next case; its line is not the point here
 
     // Shorter than a header: read without a message.
     EXPECT_EQ(open_book(write("ten.srg", "[Book IO V")), 0);

@@ -20,26 +20,21 @@ using test_support::place;
 
 namespace {
 
-std::string captured(void (*f)()) {
-    ::testing::internal::CaptureStdout();
-    f();
-    return ::testing::internal::GetCapturedStdout();
+// "movegen"'s list of the moves generated last.
+std::string listing(MoveListing which) {
+    return test_support::printed([which] { frontends::print_move_list(which); });
 }
 
 TEST(ListMoves, InitialPositionOutput) {
     frontends::new_game();
     std::memset(search::history_scores, 0, sizeof search::history_scores);
     generate_root_moves();
-    ::testing::internal::CaptureStdout();
-    frontends::print_move_list(MoveListing::ALL);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(listing(MoveListing::ALL),
               "\nPossible Moves:\n"
               "a2a3 a2a4 b2b3 b2b4 c2c3 c2c4 d2d3 d2d4 e2e3 e2e4 f2f3 f2f4 g2g3 g2g4 h2h3 h2h4 "
               "b1c3 b1a3 g1h3 g1f3 e1g1 e1c1 "
               "\nTotal Moves: 22\n\n");
-    ::testing::internal::CaptureStdout();
-    frontends::print_move_list(MoveListing::LEGAL);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(listing(MoveListing::LEGAL),
               "\nPossible Moves:\n"
               "a2a3 a2a4 b2b3 b2b4 c2c3 c2c4 d2d3 d2d4 e2e3 e2e4 f2f3 f2f4 g2g3 g2g4 h2h3 h2h4 "
               "b1c3 b1a3 g1h3 g1f3 "
@@ -53,19 +48,13 @@ TEST(ListMoves, InitialPositionOutput) {
 TEST(ListMoves, NoMovesAndPromotions) {
     place("ka8 Qb6 Ke1", BLACK);  // stalemate
     generate_root_moves();
-    ::testing::internal::CaptureStdout();
-    frontends::print_move_list(MoveListing::LEGAL);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\nPossible Moves:\n\nTotal Moves: 0\n\n");
+    EXPECT_EQ(listing(MoveListing::LEGAL), "\nPossible Moves:\n\nTotal Moves: 0\n\n");
     generate_moves();
-    ::testing::internal::CaptureStdout();
-    frontends::print_move_list(MoveListing::ALL);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\nPossible Moves:\na8b8 a8a7 a8b7 \nTotal Moves: 3\n\n");
+    EXPECT_EQ(listing(MoveListing::ALL), "\nPossible Moves:\na8b8 a8a7 a8b7 \nTotal Moves: 3\n\n");
 
     place("Pe7 Ka1 kh1", WHITE);
     generate_moves();
-    ::testing::internal::CaptureStdout();
-    frontends::print_move_list(MoveListing::LEGAL);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(listing(MoveListing::LEGAL),
               "\nPossible Moves:\ne7e8n e7e8b e7e8r e7e8q a1b1 a1a2 a1b2 \nTotal Moves: 7\n\n");
     frontends::new_game();
 }
@@ -74,13 +63,9 @@ TEST(ListMoves, APinnedPieceIsListedPseudoLegallyAndHiddenFromTheLegalList) {
     // The bishop on e2 is pinned by the rook on e8.
     place("Ke1 Be2 Nb1 re8 kh8", WHITE);
     generate_root_moves();
-    ::testing::internal::CaptureStdout();
-    frontends::print_move_list(MoveListing::ALL);
-    const std::string all = ::testing::internal::GetCapturedStdout();
+    const std::string all = listing(MoveListing::ALL);
     generate_moves();
-    ::testing::internal::CaptureStdout();
-    frontends::print_move_list(MoveListing::LEGAL);
-    const std::string legal = ::testing::internal::GetCapturedStdout();
+    const std::string legal = listing(MoveListing::LEGAL);
     EXPECT_NE(all.find("e2d3 "), std::string::npos) << all;
     EXPECT_EQ(legal.find("e2d3 "), std::string::npos) << legal;
     EXPECT_EQ(legal.find("e2"), std::string::npos) << legal;
@@ -93,7 +78,7 @@ TEST(TableDistribution, ClearedTableAtPlyZero) {
     tt_store(0, 3, 1, BOUND_EXACT);
     tt_clear();
     ASSERT_EQ(core::game_ply, 0);
-    EXPECT_EQ(captured(frontends::print_table_distribution),
+    EXPECT_EQ(test_support::printed(frontends::print_table_distribution),
               "hply   0:          0     \n"
               "hply   1:          0     hply   2:          0     hply   3:          0     \n"
               "hply   4:          0     hply   5:          0     hply   6:          0     \n"
@@ -122,7 +107,7 @@ TEST(TableDistribution, WindowAroundTheGamePly) {
         tt_store(0, s.stamp, 0, BOUND_EXACT);
     }
     core::game_ply = 25;
-    const std::string out = captured(frontends::print_table_distribution);
+    const std::string out = test_support::printed(frontends::print_table_distribution);
     EXPECT_EQ(out.substr(0, out.find('\n') + 1), "hply   5:          1     hply   6:          0     \n");
     EXPECT_NE(out.find("hply  30:          2     "), std::string::npos) << out;
     EXPECT_NE(out.find("hply  10:          0     "), std::string::npos) << out;

@@ -12,6 +12,8 @@
 #include "frontends/game.h"
 #include "notation/fen.h"
 #include "support.h"
+#include "util/bits.h"
+#include "util/cpu.h"
 
 using namespace core;
 using namespace notation;
@@ -214,10 +216,12 @@ TEST(Evaluation, AfterAMoveEqualsTheMadeMovesEvaluation) {
     frontends::new_game();
 }
 
+namespace {
+
 // The pawn-structure term from the pawn squares is the per-file tables'
 // term, for random formations of every density (pawns on any rank, no
 // pawns on one side or both) and for the table of positions above.
-TEST(PawnTables, TermFromTheSquaresEqualsTheTablesTerm) {
+void expect_term_from_squares_equals_tables_term() {
     test_support::GameDice dice{99};
     for (int round = 0; round < 4000; ++round) {
         std::array<uint64_t, 2> pawns{};
@@ -228,7 +232,7 @@ TEST(PawnTables, TermFromTheSquaresEqualsTheTablesTerm) {
         if (round % 5 == 0) pawns[size_t(round / 5 % 2)] = 0;
         eval::clear_pawn_tables();
         for (int c = WHITE; c <= BLACK; ++c)
-            for (uint64_t b = pawns[size_t(c)]; b; b &= b - 1) eval::note_pawn(__builtin_ctzll(b), c);
+            for (uint64_t b = pawns[size_t(c)]; b;) eval::note_pawn(util::pop_lsb(b), c);
         for (int c = WHITE; c <= BLACK; ++c) {
             const uint64_t own = pawns[size_t(c)], other = pawns[size_t(1 - c)];
             ASSERT_EQ(eval::pawn_structure_term(own, other, eval::pawn_shape_score(own)), eval::pawn_structure_score(c))
@@ -242,4 +246,21 @@ TEST(PawnTables, TermFromTheSquaresEqualsTheTablesTerm) {
         EXPECT_EQ(eval::pawn_structure_term(black, white, eval::pawn_shape_score(black)), c.black_pawns) << c.fen;
     }
     frontends::new_game();
+}
+
+}  // namespace
+
+// Both ways to the pawn shapes: the plain path, and the popcnt kernel where
+// the processor has the instruction.
+TEST(PawnTables, TermFromTheSquaresEqualsTheTablesTermWithThePlainCount) {
+    util::cpu::FeatureGuard keep;
+    util::cpu::features.popcnt = false;
+    expect_term_from_squares_equals_tables_term();
+}
+
+TEST(PawnTables, TermFromTheSquaresEqualsTheTablesTermWithThePopcntKernel) {
+    if (!util::cpu::available.popcnt) GTEST_SKIP() << "this processor (or build) has no popcnt";
+    util::cpu::FeatureGuard keep;
+    util::cpu::features.popcnt = true;
+    expect_term_from_squares_equals_tables_term();
 }

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +21,7 @@
 using namespace core;
 using namespace notation;
 using test_support::placement;
+using test_support::play;
 using test_support::same;
 using test_support::INITIAL_KEY;
 
@@ -30,17 +30,6 @@ namespace {
 // Pieces, side, rights and fifty-move clock; no en-passant square.
 void place(const std::string& pieces, int side, int rights = 0, int fifty = 0) {
     test_support::place(pieces, side, rights, NO_SQUARE, fifty);
-}
-
-// Plays the moves of a text like "e2e4 e7e5"; fails the test on a refusal.
-void play(const std::string& moves) {
-    std::istringstream in(moves);
-    std::string w;
-    while (in >> w) {
-        const MoveWord m = find_coordinate_move(w);
-        ASSERT_NE(m, 0u) << w << " is not a legal move";
-        ASSERT_EQ(play_move(m), 1u) << w << " refused";
-    }
 }
 
 // Whether the game has ended, and the result line the front ends print for it.

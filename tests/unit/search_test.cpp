@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "book/book.h"
 #include "core/makemove.h"
@@ -62,8 +64,16 @@ TEST(AlphaBeta, MateInOneScoresOnlyFromDepthTwo) {
     // Back-rank mate: Ra8#.
     ASSERT_EQ(notation::parse_fen("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1"), 1);
     const SavedPosition before = save_position();
-    const int depth_one = search_root(1);
-    EXPECT_LT(depth_one, 1000);  // the mated position is a horizon node
+    // At depth 1 the mated position is a horizon node, scored by the
+    // capture search alone: Ra8 is worth the static evaluation after it
+    // (Black has no capture), -285 for White (Black's three pawns earn the
+    // bonus against a side without pawns), and Rf1, at -275, is the best
+    // root move. No mate score.
+    ASSERT_TRUE(apply_move(find_coordinate_move("a1a8")));
+    EXPECT_EQ(-eval::evaluate_position(), -285);
+    retract_move();
+    EXPECT_EQ(search_root(1), -275);
+    EXPECT_STREQ(move_to_text(search::pv_table[0][0]), "a1f1");
     for (int depth : {2, 3}) {
         SCOPED_TRACE(depth);
         search::tt_clear();
@@ -137,6 +147,103 @@ TEST(CaptureSearch, ResolvesAHangingPiece) {
     EXPECT_GT(v, stand_pat + 800);
     EXPECT_EQ(search::max_qdepth, 1);
     EXPECT_TRUE(same(save_position(), before));
+    frontends::new_game();
+}
+
+namespace {
+
+// Everything a search leaves that the leading capture could change: its
+// value, its counts, the deepest ply, the root's line, the history and the
+// table's counters.
+struct SearchTrace {
+    int value;
+    uint64_t nodes, qnodes, peeks, hits;
+    int max_qdepth;
+    std::vector<MoveWord> line;
+    std::vector<int> history;
+    bool operator==(const SearchTrace&) const = default;
+};
+
+// alpha_beta(depth, alpha, beta) from the root, from a cleared table and
+// the given history.
+SearchTrace traced_search(int depth, int alpha, int beta, const std::vector<int>& history) {
+    std::memset(search::pv_table, 0, sizeof search::pv_table);
+    search::pv_length.fill(0);
+    std::memcpy(search::history_scores, history.data(), sizeof search::history_scores);
+    search::node_count = search::qnode_count = 0;
+    search::max_qdepth = 0;
+    search::following_pv = false;
+    search_ply = 0;
+    search::search_deadline_ms = util::clock_ms() + 1000000000;
+    search::tt_clear();
+    search::tt_clear_stats();
+    SearchTrace t;
+    t.value = search::alpha_beta(depth, alpha, beta);
+    t.nodes = search::node_count;
+    t.qnodes = search::qnode_count;
+    t.peeks = search::tt_peeks;
+    t.hits = search::tt_hits;
+    t.max_qdepth = search::max_qdepth;
+    t.line.assign(search::pv_table[0], search::pv_table[0] + search::pv_length[0]);
+    t.history.assign(&search::history_scores[0][0], &search::history_scores[0][0] + 64 * 64);
+    return t;
+}
+
+struct LeadGuard {
+    ~LeadGuard() { search::lead_with_captures = true; }
+};
+
+}  // namespace
+
+// A depth-1 node that searches its leading capture before listing its
+// moves answers what it answers searching its whole list in order: same
+// value, counts, line, history and table use, over the positions of random
+// games, windows wide and narrow and history tables that the best capture
+// passes or not.
+TEST(AlphaBeta, LeadingCaptureGivesTheWholeListsResult) {
+    const char* fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+        "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
+        "1r2k2r/P6p/8/8/4pP2/8/p6P/R3K2R b KQk f3 0 1",
+    };
+    LeadGuard restore;
+    test_support::GameDice dice{77};
+    int searches = 0;
+    for (const char* fen : fens) {
+        ASSERT_EQ(notation::parse_fen(fen), 1) << fen;
+        for (int ply = 0; ply < 8; ++ply) {
+            const SavedPosition before = save_position();
+            std::vector<int> history(64 * 64, 0);
+            // Half the tables stay below every capture's order score, half
+            // pass them (up to twice the line's bonus).
+            const uint64_t peak = dice.next() % 2 == 0 ? 8 : uint64_t(search::PV_ORDER_BONUS) * 2;
+            for (int& h : history) h = dice.next() % 8 == 0 ? int(uint64_t(dice.next()) * dice.next() % peak) : 0;
+            const int e = eval::evaluate_position();
+            const int windows[][2] = {{-search::SEARCH_WINDOW, search::SEARCH_WINDOW}, {e - 30, e + 30}, {e + 50, e + 51}};
+            for (const int depth : {2, 3}) {
+                for (const auto& w : windows) {
+                    SCOPED_TRACE(std::string(fen) + " ply " + std::to_string(ply) + " depth " + std::to_string(depth) +
+                                 " window " + std::to_string(w[0]) + " " + std::to_string(w[1]));
+                    search::lead_with_captures = true;
+                    const SearchTrace lead = traced_search(depth, w[0], w[1], history);
+                    search::lead_with_captures = false;
+                    const SearchTrace whole = traced_search(depth, w[0], w[1], history);
+                    EXPECT_EQ(lead.value, whole.value);
+                    EXPECT_EQ(lead.nodes, whole.nodes);
+                    EXPECT_EQ(lead.qnodes, whole.qnodes);
+                    EXPECT_TRUE(lead == whole);
+                    EXPECT_TRUE(same(save_position(), before));
+                    ++searches;
+                }
+            }
+            search::lead_with_captures = true;
+            const std::vector<MoveWord> legal = test_support::legal_root_moves();
+            if (legal.empty()) break;
+            ASSERT_TRUE(play_move(legal[dice.next() % legal.size()]));
+        }
+    }
+    EXPECT_GT(searches, 150);
     frontends::new_game();
 }
 

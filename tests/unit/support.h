@@ -1,6 +1,7 @@
-// Helpers shared by the unit tests: positions written piece by piece, the
-// board read back as FEN placement text, output with a varying part,
-// temporary folders, and the driver's settings put back after a test.
+// Helpers shared by the unit tests: positions written piece by piece or
+// played from moves, the board read back as FEN placement text, what a call
+// prints and output with a varying part, temporary folders, and the
+// driver's settings put back after a test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "core/position.h"
 #include "core/setup.h"
 #include "frontends/game.h"
+#include "notation/movetext.h"
 #include "search/driver.h"
 #include "search/search.h"
 
@@ -48,6 +50,26 @@ inline std::vector<core::MoveWord> legal_root_moves() {
     for (int i = core::ply_list_start[0]; i < core::ply_list_end[0]; ++i)
         if (core::try_move(core::move_stack[i].move)) legal.push_back(core::move_stack[i].move);
     return legal;
+}
+
+// The moves of a text like "e2e4 e7e5" played from the position on the
+// board, in coordinate text; fails the test at a move that is not legal.
+inline void play(std::string_view moves) {
+    std::istringstream in{std::string(moves)};
+    std::string w;
+    while (in >> w) {
+        const core::MoveWord m = notation::find_coordinate_move(w);
+        ASSERT_NE(m, 0u) << w << " is not a legal move";
+        ASSERT_EQ(core::play_move(m), 1u) << w << " refused";
+    }
+}
+
+// What `f()` prints on standard output.
+template <class F>
+std::string printed(F&& f) {
+    ::testing::internal::CaptureStdout();
+    f();
+    return ::testing::internal::GetCapturedStdout();
 }
 
 // "e4" -> 28; checks nothing.

@@ -1,0 +1,48 @@
+// The pawn-shape term from a colour's pawn squares (pawn_shape_score), as
+// one rule over any population count: built into the plain code and into
+// the popcnt kernel (pawns_popcnt.cpp), which each compile their own copy
+// (internal linkage) for their own instruction set.
+#pragma once
+
+#include <cstdint>
+
+#include "eval/pawns.h"
+
+namespace eval {
+
+// The files (bit f for file f) that hold a square of the set.
+static inline unsigned files_of(uint64_t squares) {
+    squares |= squares >> 32;
+    squares |= squares >> 16;
+    squares |= squares >> 8;
+    return unsigned(squares & 0xFF);
+}
+
+// The term with `count` counting the squares of a set.
+template <typename Count>
+static inline int shape_score(uint64_t own, Count count) {
+    constexpr uint64_t FILE_H = 0x8080808080808080ULL;
+    const unsigned files = files_of(own), empty = ~files & 0xFF;
+    // Per file with pawns: nothing for its first pawn, a penalty for each
+    // other, and another with no pawn beside it.
+    const unsigned isolated = files & ~(files << 1 | files >> 1);
+    int score = EXTRA_PAWN_PENALTY * count(files) - EXTRA_PAWN_PENALTY * count(own) -
+                ISOLATED_FILE_PENALTY * count(isolated);
+    // A bonus for each file whose left neighbour (the one of file a
+    // imaginary, never with a pawn) has no pawn when it has none either ...
+    score += NEIGHBOUR_BONUS * count(empty & (empty << 1 | 1));
+    // ... or whose highest pawn stands within a rank of its left
+    // neighbour's highest pawn. `top` holds each file's highest pawn (no
+    // pawn of the file above it), and `left` the left neighbour's moved
+    // onto the file.
+    uint64_t below = own >> 8;
+    below |= below >> 8;
+    below |= below >> 16;
+    below |= below >> 32;
+    const uint64_t top = own & ~below;
+    const uint64_t left = (top & ~FILE_H) << 1;
+    score += NEIGHBOUR_BONUS * count(top & (left | left << 8 | left >> 8));
+    return score;
+}
+
+}  // namespace eval
