@@ -1,21 +1,34 @@
 #include "book/book.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
+#include "book/polyglot.h"
 #include "core/hash.h"
+#include "core/makemove.h"
+#include "core/movegen.h"
 #include "core/position.h"
 
 namespace book {
 
+using namespace core;
+
+BookFormat book_format = BookFormat::SRG;
 BookEntry* book_table = nullptr;
 int book_size = 0;
 int book_table_entries = 0;
 float book_megabytes = 0.0f;
+int64_t polyglot_entries = 0;
+int64_t polyglot_file_bytes = 0;
+int64_t polyglot_fault_entry = 0;
 
 namespace {
 
@@ -56,6 +69,26 @@ long long file_length(const char* name) {
 
 }  // namespace
 
+BookFormat book_file_format(const char* name) {
+    if (name == nullptr || name[0] == '\0') return BookFormat::SRG;
+    std::FILE* f = open_book_file(name);
+    if (f == nullptr) return BookFormat::SRG;
+    unsigned char head[BOOK_HEADER_SIZE];
+    const size_t n = std::fread(head, 1, sizeof head, f);
+    long long length = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
+    std::fclose(f);
+    // The .srg header: its version characters, or its opening words.
+    constexpr std::string_view OPENING = "[Book IO Version: ";
+    if (n >= 22 && std::memcmp(head + 18, BOOK_IO_VERSION, 4) == 0) return BookFormat::SRG;
+    const size_t compared = n < OPENING.size() ? n : OPENING.size();
+    if (std::memcmp(head, OPENING.data(), compared) == 0) return BookFormat::SRG;
+    if (length > 0 && length % POLYGLOT_ENTRY_SIZE == 0) return BookFormat::POLYGLOT;
+    const std::string_view path = name;
+    if (path.size() > 4 && path.substr(path.size() - 4) == ".bin") return BookFormat::POLYGLOT;
+    return BookFormat::SRG;
+}
+
 int book_file_entry_count(const char* name) {
     if (name == nullptr || name[0] == '\0') return 1;
     const long long length = file_length(name);
@@ -66,8 +99,303 @@ int book_file_entry_count(const char* name) {
     return count > INT_MAX ? INT_MAX : int(count);
 }
 
+namespace {
+
+// ---- Polyglot books, searched in the file
+// The file stays open while it is the book; entries are read with pread,
+// a bisection of about 25 reads for a probe of a book of hundreds of MB.
+int polyglot_fd = -1;
+
+void close_polyglot() {
+    if (polyglot_fd >= 0) ::close(polyglot_fd);
+    polyglot_fd = -1;
+    polyglot_entries = 0;
+}
+
+// Reads `count` entries from entry `first` on into `bytes`; false when the
+// file does not deliver them.
+bool read_entries(int64_t first, int count, unsigned char* bytes) {
+    const size_t wanted = size_t(count) * POLYGLOT_ENTRY_SIZE;
+    size_t got = 0;
+    while (got < wanted) {
+        const ssize_t r = ::pread(polyglot_fd, bytes + got, wanted - got, off_t(first * POLYGLOT_ENTRY_SIZE + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        got += size_t(r);
+    }
+    return true;
+}
+
+bool read_key(int64_t i, uint64_t& key) {
+    unsigned char bytes[POLYGLOT_ENTRY_SIZE];
+    if (!read_entries(i, 1, bytes)) return false;
+    key = read_polyglot_entry(bytes).key;
+    return true;
+}
+
+// Entries a book may have for its order to be checked whole when it is
+// opened (16 MB of file); a larger one has spread samples checked then, and
+// every probe checks the keys it meets against each other.
+constexpr int64_t WHOLE_CHECK_ENTRIES = int64_t(1) << 20;
+constexpr int64_t ORDER_SAMPLES = 4096;
+constexpr int CHUNK_ENTRIES = 4096;
+
+// The first entry whose key is below the one before it, or -1 when the
+// entries checked are in order (-2 when the file could not be read).
+int64_t first_out_of_order() {
+    static unsigned char chunk[CHUNK_ENTRIES * POLYGLOT_ENTRY_SIZE];
+    const int64_t n = polyglot_entries;
+    uint64_t previous = 0;
+    if (n <= WHOLE_CHECK_ENTRIES) {
+        for (int64_t first = 0; first < n; first += CHUNK_ENTRIES) {
+            const int count = int(n - first < CHUNK_ENTRIES ? n - first : CHUNK_ENTRIES);
+            if (!read_entries(first, count, chunk)) return -2;
+            for (int i = 0; i < count; ++i) {
+                const uint64_t key = read_polyglot_entry(chunk + i * POLYGLOT_ENTRY_SIZE).key;
+                if (key < previous) return first + i;
+                previous = key;
+            }
+        }
+        return -1;
+    }
+    for (int64_t s = 0; s < ORDER_SAMPLES; ++s) {
+        const int64_t i = s * (n - 1) / (ORDER_SAMPLES - 1);
+        uint64_t key;
+        if (!read_key(i, key)) return -2;
+        if (key < previous) return i;
+        previous = key;
+    }
+    return -1;
+}
+
+BookRead open_polyglot(const char* name) {
+    close_polyglot();
+    polyglot_file_bytes = 0;
+    polyglot_fault_entry = 0;
+    if (!is_regular_file(name)) return BookRead::CANNOT_OPEN;
+    const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+    struct stat s;
+    if (fd < 0) return BookRead::CANNOT_OPEN;
+    if (::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode)) {
+        ::close(fd);
+        return BookRead::CANNOT_OPEN;
+    }
+    polyglot_file_bytes = int64_t(s.st_size);
+    if (s.st_size % POLYGLOT_ENTRY_SIZE != 0) {
+        ::close(fd);
+        return BookRead::NOT_ENTRIES;
+    }
+    polyglot_fd = fd;
+    polyglot_entries = int64_t(s.st_size) / POLYGLOT_ENTRY_SIZE;
+    const int64_t fault = first_out_of_order();
+    if (fault == -2) {
+        close_polyglot();
+        return BookRead::CANNOT_OPEN;
+    }
+    if (fault >= 0) {
+        polyglot_fault_entry = fault;
+        close_polyglot();
+        return BookRead::KEYS_OUT_OF_ORDER;
+    }
+    return BookRead::LOADED;
+}
+
+enum class Search { FOUND, DAMAGED };
+
+// The entries of `key`: the first index and how many (at most `capacity`
+// read into `out`). Every key the bisection meets must lie between the two
+// it has met around it; one that does not shows the file out of order.
+Search polyglot_lookup(uint64_t key, PolyglotEntry* out, int capacity, int& found) {
+    found = 0;
+    int64_t lo = 0, hi = polyglot_entries;
+    uint64_t below = 0, above = UINT64_MAX;
+    while (lo < hi) {
+        const int64_t mid = lo + (hi - lo) / 2;
+        uint64_t k;
+        if (!read_key(mid, k) || k < below || k > above) return Search::DAMAGED;
+        if (k < key) {
+            lo = mid + 1;
+            below = k;
+        } else {
+            hi = mid;
+            above = k;
+        }
+    }
+    static unsigned char chunk[(BOOK_MOVES_LIMIT + 1) * POLYGLOT_ENTRY_SIZE];
+    const int64_t left = polyglot_entries - lo;
+    const int count = int(left < BOOK_MOVES_LIMIT + 1 ? left : BOOK_MOVES_LIMIT + 1);
+    if (count == 0) return Search::FOUND;
+    if (!read_entries(lo, count, chunk)) return Search::DAMAGED;
+    for (int i = 0; i < count; ++i) {
+        const PolyglotEntry e = read_polyglot_entry(chunk + i * POLYGLOT_ENTRY_SIZE);
+        if (e.key < key) return Search::DAMAGED;
+        if (e.key != key) break;
+        if (found < capacity) out[found++] = e;
+    }
+    return Search::FOUND;
+}
+
+void print_book_note(BookNote note, const char* text) {
+    if (note == BookNote::ILLEGAL_MOVE)
+        std::printf("Book move %s is not legal in this position: skipped.\n", text);
+    else
+        std::printf("Book file %s has its keys out of order: playing without a book.\n", text);
+}
+
+char polyglot_name[4096];
+
+int polyglot_moves(BookMove* out, int capacity) {
+    static PolyglotEntry entries[BOOK_MOVES_LIMIT];
+    int found = 0;
+    if (polyglot_lookup(polyglot_key(), entries, BOOK_MOVES_LIMIT, found) == Search::DAMAGED) {
+        close_polyglot();
+        report_book_note(BookNote::KEYS_OUT_OF_ORDER, polyglot_name);
+        return -1;
+    }
+    int n = 0;
+    for (int i = 0; i < found && n < capacity; ++i) {
+        const MoveWord decoded = decode_polyglot_move(entries[i].move);
+        const bool legal = decoded != 0 && try_move(decoded);
+        out[n++] = {legal ? decoded : 0, entries[i].move, entries[i].weight, legal};
+    }
+    return n;
+}
+
+// The polyglot move `code` as coordinate text, e.g. "e1h1", "b7b8q".
+const char* polyglot_move_text(uint16_t code) {
+    static char text[6];
+    const int from = code >> 6 & 63, to = code & 63, promotion = code >> 12 & 7;
+    text[0] = char('a' + from % 8);
+    text[1] = char('1' + from / 8);
+    text[2] = char('a' + to % 8);
+    text[3] = char('1' + to / 8);
+    text[4] = promotion >= 1 && promotion <= 4 ? "nbrq"[promotion - 1] : '\0';
+    text[5] = '\0';
+    return text;
+}
+
+MoveWord polyglot_pick_move() {
+    static BookMove moves[BOOK_MOVES_LIMIT];
+    const int n = polyglot_moves(moves, BOOK_MOVES_LIMIT);
+    int legal = 0;
+    uint64_t total = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!moves[i].legal) {
+            report_book_note(BookNote::ILLEGAL_MOVE, polyglot_move_text(moves[i].code));
+            continue;
+        }
+        moves[legal++] = moves[i];
+        total += moves[i].weight;
+    }
+    if (legal == 0) return 0;
+    // In proportion to the weights; entries of weight 0 only when all are.
+    int chosen = 0;
+    if (total == 0) {
+        chosen = core::book_random.next() % legal;
+    } else {
+        uint64_t r = uint64_t(core::book_random.next()) % total;
+        while (r >= moves[chosen].weight) r -= moves[chosen++].weight;
+    }
+    report_book_choice(chosen + 1, legal);
+    return moves[chosen].move;
+}
+
+// ---- .srg books
+
+// Room for the position's own key and one for each pawn that may just have
+// moved two squares.
+constexpr int SRG_KEYS = 9;
+
+// Whether the side to move could take en passant on `e`, were it the
+// en-passant square: one of its pawns beside the pawn that passed `e`, the
+// capture legal.
+bool en_passant_possible(int e) {
+    const int passed = side_to_move == WHITE ? e - 8 : e + 8;
+    bool possible = false;
+    const int saved = ep_square;
+    ep_square = e;
+    for (int from : {passed - 1, passed + 1}) {
+        if (file_of(from) != file_of(passed) - 1 && file_of(from) != file_of(passed) + 1) continue;
+        const MoveWord m = generated_move(from, e, 0);
+        if (m != 0 && (move_flags(m) & MOVE_EN_PASSANT) && try_move(m)) possible = true;
+    }
+    ep_square = saved;
+    return possible;
+}
+
+// The keys the book may hold the position under: its own and, without an
+// en-passant square, each key it has with the square a double push of the
+// side that moved last would have left (its pawn on its fourth rank, the two
+// squares it passed empty) where no pawn could take en passant: the same
+// position for play.
+int srg_keys(uint64_t (&keys)[SRG_KEYS]) {
+    int n = 0;
+    keys[n++] = hash_key;
+    if (ep_square != NO_SQUARE) return n;
+    const int mover = opponent;
+    const int fourth = mover == WHITE ? 3 : 4, back = mover == WHITE ? -8 : 8;
+    for (int file = 0; file < 8; ++file) {
+        const int p = square_of(file, fourth);
+        if (board[p].kind != PAWN || board[p].color != mover) continue;
+        if (!cell_empty(p + back) || !cell_empty(p + 2 * back) || en_passant_possible(p + back)) continue;
+        keys[n++] = hash_key ^ zobrist.en_passant[NO_SQUARE] ^ zobrist.en_passant[p + back];
+    }
+    return n;
+}
+
+bool matches(uint64_t key, const uint64_t* keys, int n) {
+    for (int i = 0; i < n; ++i)
+        if (keys[i] == key) return true;
+    return false;
+}
+
+int srg_moves(BookMove* out, int capacity) {
+    if (book_size <= 0 || book_table == nullptr) return 0;
+    uint64_t keys[SRG_KEYS];
+    const int k = srg_keys(keys);
+    int n = 0;
+    for (int i = 0; i < book_table_entries; ++i) {
+        if (matches(book_table[i].key, keys, k)) {
+            const MoveWord m = book_table[i].move;
+            int j = 0;
+            while (j < n && out[j].move != m) ++j;
+            if (j < n)
+                ++out[j].weight;
+            else if (n < capacity)
+                out[n++] = {m, 0, 1, is_playable_move(m)};
+        }
+        if (book_table[i].key == 0) break;
+    }
+    return n;
+}
+
+MoveWord srg_pick_move() {
+    if (book_size <= 0 || book_table == nullptr) return 0;
+    uint64_t keys[SRG_KEYS];
+    const int k = srg_keys(keys);
+    int count = 0;
+    for (int i = 0; i < book_table_entries; ++i) {
+        if (matches(book_table[i].key, keys, k)) ++count;
+        if (book_table[i].key == 0) break;
+    }
+    if (count == 0) return 0;
+    const int r = core::book_random.next() % count;
+    report_book_choice(r + 1, count);
+    int seen = 0;
+    for (int i = 0; i < book_table_entries; ++i) {
+        if (matches(book_table[i].key, keys, k) && seen++ == r) return book_table[i].move;
+        if (book_table[i].key == 0) break;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void (*report_book_note)(BookNote note, const char* text) = print_book_note;
+
 bool book_allocate(const char* name) {
-    book_size = book_file_entry_count(name);
+    book_format = book_file_format(name);
+    book_size = book_format == BookFormat::POLYGLOT ? 0 : book_file_entry_count(name);
     book_megabytes = float(double(book_size) * 16.0 / 1000000.0);
     // Room for at least one entry: the load always writes a zero key first.
     book_table_entries = book_size > 0 ? book_size : 1;
@@ -94,6 +422,11 @@ void (*report_book_choice)(int chosen, int count) = print_book_choice;
 BookRead book_read(const char* name) {
     if (book_table == nullptr) return BookRead::NO_TABLE;
     book_table[0].key = 0;
+    close_polyglot();
+    if (book_format == BookFormat::POLYGLOT) {
+        std::snprintf(polyglot_name, sizeof polyglot_name, "%s", name);
+        return open_polyglot(name);
+    }
     std::FILE* f = open_book_file(name);
     if (f == nullptr) return BookRead::CANNOT_OPEN;
     unsigned char header[BOOK_HEADER_SIZE];
@@ -124,7 +457,11 @@ bool book_load(const char* name) { return book_load(name, name); }
 
 bool book_load(const char* path, const char* name) {
     switch (book_read(path)) {
-        case BookRead::LOADED: std::printf("Opening book %s loaded!\n", name); return true;
+        case BookRead::LOADED:
+            if (book_format == BookFormat::POLYGLOT)
+                std::printf("Polyglot book: %lld entries, searched in the file.\n", (long long)polyglot_entries);
+            std::printf("Opening book %s loaded!\n", name);
+            return true;
         case BookRead::CANNOT_OPEN:
             std::printf("Book file %s is missing: playing without a book.\n", name);
             return false;
@@ -132,6 +469,16 @@ bool book_load(const char* path, const char* name) {
             std::printf("Cannot read book file %s. The format is not supported by this version of Sorrelgrange.\n",
                         name);
             std::printf("Please provide a book with IO version: %s\n\n", BOOK_IO_VERSION);
+            return false;
+        case BookRead::NOT_ENTRIES:
+            std::printf("Book file %s is not a polyglot book: its %lld bytes are not a whole number of 16-byte "
+                        "entries. Playing without a book.\n",
+                        name, (long long)polyglot_file_bytes);
+            return false;
+        case BookRead::KEYS_OUT_OF_ORDER:
+            std::printf("Book file %s is not a polyglot book: its keys are out of order at entry %lld. Playing "
+                        "without a book.\n",
+                        name, (long long)polyglot_fault_entry);
             return false;
         case BookRead::SHORT_HEADER:
         case BookRead::NO_TABLE: return false;
@@ -143,30 +490,23 @@ BookRead book_replace(const char* name) {
     std::free(book_table);
     book_table = nullptr;
     book_table_entries = 0;
+    close_polyglot();
     if (!book_allocate(name)) return BookRead::NO_TABLE;
     return book_read(name);
 }
 
-core::MoveWord book_pick_move() {
-    if (book_size <= 0 || book_table == nullptr) return 0;
-    const uint64_t key = core::hash_key;
-    int count = 0;
-    for (int i = 0; i < book_table_entries; ++i) {
-        if (book_table[i].key == key) ++count;
-        if (book_table[i].key == 0) break;
-    }
-    if (count == 0) return 0;
-    const int r = core::book_random.next() % count;
-    report_book_choice(r + 1, count);
-    int seen = 0;
-    for (int i = 0; i < book_table_entries; ++i) {
-        if (book_table[i].key == key && seen++ == r) return book_table[i].move;
-        if (book_table[i].key == 0) break;
-    }
-    return 0;
+int book_moves(BookMove* out, int capacity) {
+    if (book_format == BookFormat::POLYGLOT) return polyglot_fd >= 0 ? polyglot_moves(out, capacity) : 0;
+    return srg_moves(out, capacity);
+}
+
+MoveWord book_pick_move() {
+    if (book_format == BookFormat::POLYGLOT) return polyglot_fd >= 0 ? polyglot_pick_move() : 0;
+    return srg_pick_move();
 }
 
 void book_free() {
+    close_polyglot();
     if (book_table != nullptr) {
         std::free(book_table);
         book_table = nullptr;

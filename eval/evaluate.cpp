@@ -2,6 +2,7 @@
 
 #include "core/attacks.h"
 #include "core/position.h"
+#include "core/rules.h"
 #include "eval/pawns.h"
 #include "util/bits.h"
 
@@ -130,7 +131,7 @@ int evaluate_after_by(const Terms& t, core::MoveWord m, Terms& after) {
     const BoardCell mover = board[from];
     const int lands = (flags & MOVE_PROMOTION) ? move_promotion(m) : mover.kind;
     // En passant takes the pawn beside the mover's destination.
-    const int taken_square = (flags & MOVE_EN_PASSANT) ? (US == WHITE ? to - 8 : to + 8) & 63 : to;
+    const int taken_square = (flags & MOVE_EN_PASSANT) ? passed_pawn_square(US, to) & 63 : to;
     const BoardCell taken = board[taken_square];
 
     const int material_us = t.material[US] + ((flags & MOVE_PROMOTION) ? PIECE_VALUE[lands] - PIECE_VALUE[PAWN] : 0);

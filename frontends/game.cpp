@@ -35,6 +35,8 @@ bool allocate_book(const char* name) {
         std::printf("Opening book memory allocation failed!!!\n");
         return false;
     }
+    // A polyglot book is searched in its file: no table to report.
+    if (book::book_format == book::BookFormat::POLYGLOT) return true;
     std::printf("Openning book memory allocated.\n");
     std::printf("Book size: %d\tBook memory footprint: %.2f MB\n", book::book_size, double(book::book_megabytes));
     return true;

@@ -55,14 +55,17 @@ bool set_strength(std::string_view value) {
     long long n = 0;
     util::TextCursor in{value};
     if (!in.number(n) || in.pos != value.size()) return false;
+    // The value sets the whole strength: the other setting back at its top.
     if (n >= search::SKILL_LEVEL_MIN && n <= search::SKILL_LEVEL_MAX) {
         search::limit_strength = false;
         search::skill_level = int(n);
+        search::strength_rating = search::STRENGTH_RATING_MAX;
         return true;
     }
     if (n >= search::STRENGTH_RATING_MIN && n <= search::STRENGTH_RATING_MAX) {
         search::limit_strength = true;
         search::strength_rating = int(n);
+        search::skill_level = search::SKILL_LEVEL_MAX;
         return true;
     }
     return false;

@@ -47,8 +47,9 @@ std::string find_book(const char* name);
 // settings file's STRENGTH key take it: a whole number from
 // search::SKILL_LEVEL_MIN to SKILL_LEVEL_MAX is a skill level (the top one
 // is full strength), one from search::STRENGTH_RATING_MIN to
-// STRENGTH_RATING_MAX a rating to play at. Anything else is refused (false)
-// and the strength stays as it was.
+// STRENGTH_RATING_MAX a rating to play at (either puts the other setting
+// back at its top). Anything else is refused (false) and the strength stays
+// as it was.
 bool set_strength(std::string_view value);
 // Returns false when a value was refused (a book name of 64 characters or more
 // or a table size that does not fit an int); the setting is then left alone.

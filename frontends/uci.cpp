@@ -186,6 +186,13 @@ void report_book_choice(int chosen, int count) {
     send("info string book move %d of %d for this position", chosen, count);
 }
 
+void report_book_note(book::BookNote note, const char* text) {
+    if (note == book::BookNote::ILLEGAL_MOVE)
+        send("info string book move %s is not legal in this position: skipped", text);
+    else
+        send("info string book file \"%s\" has its keys out of order: no book", text);
+}
+
 // ---- Reading
 
 bool same_word(std::string_view a, std::string_view b) {
@@ -521,6 +528,14 @@ void set_option(util::TextCursor& in) {
             case book::BookRead::NO_TABLE:
                 send("info string no memory for the book \"%s\": no book", value.c_str());
                 break;
+            case book::BookRead::NOT_ENTRIES:
+                send("info string \"%s\" is not a polyglot book: %lld bytes are not a whole number of entries: no book",
+                     value.c_str(), (long long)book::polyglot_file_bytes);
+                break;
+            case book::BookRead::KEYS_OUT_OF_ORDER:
+                send("info string \"%s\" is not a polyglot book: its keys are out of order at entry %lld: no book",
+                     value.c_str(), (long long)book::polyglot_fault_entry);
+                break;
         }
     } else if (same_word(name, "Clear Hash")) {
         search::tt_clear();
@@ -571,6 +586,7 @@ void run_uci_protocol() {
     search::multi_pv = 1;
     move_overhead_ms = MOVE_OVERHEAD_DEFAULT_MS;
     book::report_book_choice = report_book_choice;
+    book::report_book_note = report_book_note;
     // The console's prompt stands before the word "uci": end its line, so
     // that "id name" starts one of its own.
     send("%s", "");

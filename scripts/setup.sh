@@ -8,7 +8,7 @@ set -euo pipefail
 # collections (the engine builds without them).
 packages=(g++ cmake make python3 pgn-extract libarchive-dev zlib1g-dev)
 if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(libgtest-dev xboard xvfb xauth fairymax polyglot clang libclang-rt-14-dev)
+  packages+=(libgtest-dev xboard xvfb xauth fairymax polyglot pychess clang libclang-rt-14-dev)
   # the compressed-collection tests pack their fixtures with these
   packages+=(zstd bzip2 xz-utils zip)
 fi

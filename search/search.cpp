@@ -9,6 +9,7 @@
 #include "core/attacks.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
+#include "core/rules.h"
 #include "eval/evaluate.h"
 #include "search/select.h"
 #include "search/tt.h"
@@ -241,8 +242,7 @@ void rescan_history_peak() {
 // en passant, whose score no other capture has; the captures' list of ply
 // p is generated.
 MoveWord leading_capture(int p) {
-    constexpr uint64_t RANK_7 = uint64_t(0xFF) << 48, RANK_2 = uint64_t(0xFF) << 8;
-    if (kind_squares[PAWN] & color_squares[side_to_move] & (side_to_move == WHITE ? RANK_7 : RANK_2)) return 0;
+    if (kind_squares[PAWN] & color_squares[side_to_move] & last_step_rank(side_to_move)) return 0;
     generate_captures();
     const int start = ply_list_start[p], end = ply_list_end[p];
     if (start == end) return 0;

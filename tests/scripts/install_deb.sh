@@ -48,6 +48,7 @@ d /usr/
 d /usr/games/
 - /usr/games/sorrelgrange
 - /usr/games/sorrelgrange-bench
+- /usr/games/sorrelgrange-book
 - /usr/games/sorrelgrange-perft
 d /usr/share/
 d /usr/share/doc/
@@ -69,6 +70,7 @@ d /usr/share/lintian/overrides/
 d /usr/share/man/
 d /usr/share/man/man6/
 l /usr/share/man/man6/sorrelgrange-bench.6.gz -> sorrelgrange.6.gz
+l /usr/share/man/man6/sorrelgrange-book.6.gz -> sorrelgrange.6.gz
 l /usr/share/man/man6/sorrelgrange-perft.6.gz -> sorrelgrange.6.gz
 - /usr/share/man/man6/sorrelgrange.6.gz
 EOF

@@ -9,7 +9,8 @@ set -u
 build=$(cd "${1:?usage: tool_arguments.sh BUILD_DIR}" && pwd)
 perft=$build/sorrelgrange-perft
 bench=$build/sorrelgrange-bench
-[ -x "$perft" ] && [ -x "$bench" ] || { echo "missing tools in $build"; exit 1; }
+book=$build/sorrelgrange-book
+[ -x "$perft" ] && [ -x "$bench" ] && [ -x "$book" ] || { echo "missing tools in $build"; exit 1; }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 failed=0
@@ -17,6 +18,7 @@ failed=0
 KINGS="4k3/8/8/8/8/8/8/4K3 w - - 0 1"
 PERFT_USAGE='usage: sorrelgrange-perft "<FEN>" <depth 0..126> [--bench]'
 BENCH_USAGE='usage: sorrelgrange-bench [depth 1..64]'
+BOOK_USAGE='usage: sorrelgrange-book probe BOOK "<FEN>" | stats BOOK'
 
 # refused <expected stderr> <tool> <arguments...>
 refused() {
@@ -62,6 +64,28 @@ for args in "x" "0" "65" "3x" "-1" "5 extra" "5 5"; do
 done
 refused "$BENCH_USAGE" "$bench" ""
 
+# The book tool: a command and its words, a FEN as perft reads it; a book
+# that cannot be read is no usage error (status 1, its line).
+printf '[Book IO Version: 3.00]' >"$tmp/empty.srg"
+refused "$BOOK_USAGE" "$book"
+refused "$BOOK_USAGE" "$book" probe
+refused "$BOOK_USAGE" "$book" probe "$tmp/empty.srg"
+refused "$BOOK_USAGE" "$book" stats
+refused "sorrelgrange-book: unknown command: \"dump\"
+$BOOK_USAGE" "$book" dump "$tmp/empty.srg"
+refused "sorrelgrange-book: unexpected argument: \"extra\"
+$BOOK_USAGE" "$book" probe "$tmp/empty.srg" "$KINGS" extra
+refused "sorrelgrange-book: unexpected argument: \"extra\"
+$BOOK_USAGE" "$book" stats "$tmp/empty.srg" extra
+refused "sorrelgrange-book: the FEN needs 4 to 6 fields: \"garbage\"
+$BOOK_USAGE" "$book" probe "$tmp/empty.srg" garbage
+refused "sorrelgrange-book: the FEN is no playable position: \"8/8/8/8/8/8/8/4K3 w - - 0 1\"
+$BOOK_USAGE" "$book" probe "$tmp/empty.srg" "8/8/8/8/8/8/8/4K3 w - - 0 1"
+status=0
+"$book" stats "$tmp/missing.bin" >"$tmp/out" 2>"$tmp/err" || status=$?
+[ "$status" = 1 ] && [ ! -s "$tmp/out" ] && [ "$(cat "$tmp/err")" = "sorrelgrange-book: $tmp/missing.bin: cannot be opened" ] ||
+    { echo "FAIL: book stats of a missing book: status $status"; cat "$tmp/err"; failed=1; }
+
 # Good arguments print as before.
 out=$("$perft" "$KINGS" 1 2>&1) || { echo "FAIL: perft with good arguments: status $?"; failed=1; }
 expected='e1f1: 1
@@ -78,6 +102,14 @@ grep -qx 'Nodes searched: 1' <<<"$out" && grep -q '^Time: [0-9]* ms  NPS: ' <<<"
 out=$("$bench" 1 2>&1) || { echo "FAIL: bench 1: status $?"; failed=1; }
 [ "$(grep -cE "^ ?[0-9]+  " <<<"$out")" = 10 ] && grep -q '^Nodes: [0-9]*  Time: ' <<<"$out" ||
     { echo "FAIL: bench 1 printed:"; echo "$out"; failed=1; }
+
+out=$("$book" stats "$tmp/empty.srg" 2>&1) || { echo "FAIL: book stats: status $?"; failed=1; }
+[ "$out" = "$tmp/empty.srg: .srg book
+entries: 0
+positions: 0" ] || { echo "FAIL: book stats printed:"; echo "$out"; failed=1; }
+out=$("$book" probe "$tmp/empty.srg" "$KINGS" 2>&1) || { echo "FAIL: book probe: status $?"; failed=1; }
+[ "$out" = "$tmp/empty.srg: .srg book, no moves for this position" ] ||
+    { echo "FAIL: book probe printed:"; echo "$out"; failed=1; }
 
 [ "$failed" = 0 ] && echo "tool arguments: every case as expected"
 exit "$failed"

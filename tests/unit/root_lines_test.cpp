@@ -28,6 +28,14 @@ void keep_iteration(const search::IterationInfo& it) {
     reported.push_back(r);
 }
 constexpr search::SearchOutput KEEPING_OUTPUT{nullptr, nullptr, keep_iteration, nullptr};
+// The same, also hearing what a search cut short reports at its end.
+std::vector<Reported> unfinished;
+void keep_unfinished(const search::IterationInfo& it) {
+    Reported r{it.depth, it.line, it.score, {}};
+    for (int i = 0; i < it.pv_length; ++i) r.pv.push_back(notation::move_to_text(it.pv[i]));
+    unfinished.push_back(r);
+}
+constexpr search::SearchOutput CUT_OUTPUT{nullptr, nullptr, keep_iteration, nullptr, keep_unfinished};
 
 // The root settings of the driver put back after a test.
 struct RootSettings {
@@ -85,6 +93,48 @@ TEST(RootLines, SeveralLinesAreDistinctAndBestFirstAndLineOneIsPlayed) {
         const Reported& best = reported[9];
         EXPECT_EQ(notation::move_to_text(search::pv_table[0][0]), best.pv[0]) << "the move played is line 1's";
     }
+}
+
+// A node limit cuts the search at a node known in advance, inside its
+// iterations at every count of this table: what the cut search shows last
+// is one set of three lines, the cut iteration's first (best first), then
+// the earlier depth's lines of the other moves, and line 1 is played.
+TEST(RootLines, ACutSearchShowsItsLinesAgainAsOneSet) {
+    RootSettings settings;
+    search::multi_pv = 3;
+    int fresh_sets = 0;
+    for (const uint64_t limit : {2000u, 5000u, 9000u, 20000u, 40000u, 70000u, 120000u}) {
+        SCOPED_TRACE(limit);
+        frontends::new_game();
+        play("e2e4 e7e5");
+        search::use_book = false;
+        search::depth_limit = 32;
+        search::time_budget_ms = 1000000;
+        search::search_node_limit = limit;
+        reported.clear();
+        unfinished.clear();
+        search::choose_computer_move(CUT_OUTPUT);
+        search::search_node_limit = 0;
+        ASSERT_GE(reported.size(), 3u);
+        if (unfinished.empty()) continue;  // the cut iteration found nothing new
+        ++fresh_sets;
+        ASSERT_EQ(unfinished.size(), 3u);
+        const int cut = unfinished[0].depth;
+        EXPECT_EQ(reported.back().depth, cut - 1);
+        for (size_t k = 0; k < 3; ++k) {
+            EXPECT_EQ(unfinished[k].line, int(k) + 1);
+            EXPECT_TRUE(unfinished[k].depth == cut || unfinished[k].depth == cut - 1) << unfinished[k].depth;
+            for (size_t j = 0; j < k; ++j) {
+                EXPECT_NE(unfinished[j].pv[0], unfinished[k].pv[0]) << "distinct first moves";
+                EXPECT_GE(unfinished[j].depth, unfinished[k].depth) << "the cut depth's lines first";
+                if (unfinished[j].depth == unfinished[k].depth) {
+                    EXPECT_GE(unfinished[j].score, unfinished[k].score) << "best first";
+                }
+            }
+        }
+        EXPECT_EQ(notation::move_to_text(search::pv_table[0][0]), unfinished[0].pv[0]);
+    }
+    EXPECT_GT(fresh_sets, 0);
 }
 
 TEST(RootLines, MoreLinesThanMovesGiveOneLinePerMove) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "frontends/settings.h"
+#include "search/strength.h"
 #include "search/tt.h"
 #include "support.h"
 
@@ -105,6 +106,93 @@ TEST_F(Settings, Files) {
         EXPECT_EQ(printed_, found_line_);
         EXPECT_EQ(search::tt_megabytes, c.megabytes);
         EXPECT_EQ(std::string(frontends::book_file_name), c.book);
+    }
+}
+
+// The strength: a skill level or a rating, from the console's command and
+// the STRENGTH key alike, each setting the whole strength; a refused value
+// keeps the strength before it.
+struct StrengthState {
+    bool limit;
+    int rating;
+    int skill;
+    bool operator==(const StrengthState&) const = default;
+};
+StrengthState strength_now() { return {search::limit_strength, search::strength_rating, search::skill_level}; }
+
+class StrengthSetting : public Settings {
+protected:
+    void SetUp() override {
+        Settings::SetUp();
+        kept_ = strength_now();
+    }
+    void TearDown() override {
+        search::limit_strength = kept_.limit;
+        search::strength_rating = kept_.rating;
+        search::skill_level = kept_.skill;
+        Settings::TearDown();
+    }
+    StrengthState kept_{};
+};
+
+TEST_F(StrengthSetting, ValuesAreSkillLevelsOrRatings) {
+    constexpr int LOW = search::STRENGTH_RATING_MIN, HIGH = search::STRENGTH_RATING_MAX;
+    const StrengthState before{true, LOW + 1, 7};
+    struct Case {
+        std::string value;
+        bool taken;
+        StrengthState after;
+    };
+    const Case cases[] = {
+        {"0", true, {false, HIGH, 0}},
+        {"20", true, {false, HIGH, 20}},
+        {"13", true, {false, HIGH, 13}},
+        {std::to_string(LOW), true, {true, LOW, 20}},
+        {std::to_string(HIGH), true, {true, HIGH, 20}},
+        {"21", false, before},
+        {"-1", false, before},
+        {std::to_string(LOW - 1), false, before},
+        {std::to_string(HIGH + 1), false, before},
+        {"99999999999999", false, before},
+        {"5.5", false, before},
+        {"5x", false, before},
+        {"x", false, before},
+        {"", false, before},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        search::limit_strength = before.limit;
+        search::strength_rating = before.rating;
+        search::skill_level = before.skill;
+        EXPECT_EQ(frontends::set_strength(c.value), c.taken);
+        EXPECT_TRUE(strength_now() == c.after);
+    }
+}
+
+TEST_F(StrengthSetting, TheSettingsKey) {
+    constexpr int HIGH = search::STRENGTH_RATING_MAX;
+    const std::string rating = std::to_string(search::STRENGTH_RATING_MIN + 100);
+    struct Case {
+        std::string text;
+        StrengthState after;
+    };
+    const Case cases[] = {
+        {"", {false, HIGH, 20}},
+        {"#STRENGTH 4\n", {false, HIGH, 4}},
+        {"#STRENGTH " + rating + "\n", {true, std::stoi(rating), 20}},
+        {"#STRENGTH 4\n#STRENGTH 99\n", {false, HIGH, 4}},
+        {"#STRENGTH 99\n", {false, HIGH, 20}},
+        {"#strength 4\n", {false, HIGH, 20}},
+        {"#STRENGTH 3 #TRANSPOSITION_TABLE_MEMORY_MB 16\n", {false, HIGH, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        search::limit_strength = true;
+        search::strength_rating = 0;
+        search::skill_level = -5;
+        load(c.text.c_str());
+        EXPECT_TRUE(strength_now() == c.after)
+            << search::limit_strength << " " << search::strength_rating << " " << search::skill_level;
     }
 }
 
