@@ -34,10 +34,9 @@ namespace {
 
 bool is_separator(int c) { return c == ' ' || c == '\n' || c == '\r'; }
 
-// The file the compile writes: the engine's own .srg records, one per move
-// taken, or a polyglot .bin book gathered from them (book/polyglot_build.h).
-enum class BookFormat : int { SRG, POLYGLOT };
-
+// The file the compile writes (book/book.h's BookFormat): the engine's own
+// .srg records, one per move taken, or a polyglot .bin book gathered from
+// them (book/polyglot_build.h).
 BookFormat format_of(const char* output_name) {
     return ends_with_ignoring_case(output_name, ".bin") ? BookFormat::POLYGLOT : BookFormat::SRG;
 }

@@ -7,13 +7,13 @@
 
 namespace book {
 
-std::vector<GatheredEntry> polyglot_entries;
+std::vector<GatheredEntry> gathered_entries;
 
 namespace {
 
 constexpr uint32_t NO_ENTRY = UINT32_MAX;
 
-// Slot i holds the index in polyglot_entries of an entry, or NO_ENTRY; the
+// Slot i holds the index in gathered_entries of an entry, or NO_ENTRY; the
 // size is a power of two at least twice the number of entries. An entry's
 // first slot depends on its key alone, and probing goes on slot by slot:
 // every entry of a key lies between the key's first slot and the next
@@ -28,7 +28,7 @@ size_t slot_of(uint64_t key, size_t mask) {
 void halve_position(uint64_t key) {
     const size_t mask = entry_index.size() - 1;
     for (size_t slot = slot_of(key, mask); entry_index[slot] != NO_ENTRY; slot = (slot + 1) & mask) {
-        GatheredEntry& e = polyglot_entries[entry_index[slot]];
+        GatheredEntry& e = gathered_entries[entry_index[slot]];
         if (e.key != key) continue;
         e.games = (e.games + 1) / 2;
         e.score = (e.score + 1) / 2;
@@ -38,8 +38,8 @@ void halve_position(uint64_t key) {
 void grow_index() {
     entry_index.assign(entry_index.empty() ? 1 << 16 : entry_index.size() * 2, NO_ENTRY);
     const size_t mask = entry_index.size() - 1;
-    for (uint32_t i = 0; i < polyglot_entries.size(); ++i) {
-        size_t slot = slot_of(polyglot_entries[i].key, mask);
+    for (uint32_t i = 0; i < gathered_entries.size(); ++i) {
+        size_t slot = slot_of(gathered_entries[i].key, mask);
         while (entry_index[slot] != NO_ENTRY) slot = (slot + 1) & mask;
         entry_index[slot] = i;
     }
@@ -74,19 +74,19 @@ int result_score(GameResult result, int mover) {
 }
 
 void clear_polyglot_entries() {
-    polyglot_entries.clear();
+    gathered_entries.clear();
     entry_index.clear();
     remembered_keys.clear();
 }
 
 void gather_polyglot_move(uint64_t key, uint16_t move, int score) {
-    if (2 * (polyglot_entries.size() + 1) > entry_index.size()) grow_index();
+    if (2 * (gathered_entries.size() + 1) > entry_index.size()) grow_index();
     const size_t mask = entry_index.size() - 1;
     size_t slot = slot_of(key, mask);
     for (;; slot = (slot + 1) & mask) {
         const uint32_t i = entry_index[slot];
         if (i == NO_ENTRY) break;
-        GatheredEntry& e = polyglot_entries[i];
+        GatheredEntry& e = gathered_entries[i];
         if (e.key == key && e.move == move) {
             e.games += 1;
             e.score += uint32_t(score);
@@ -94,13 +94,13 @@ void gather_polyglot_move(uint64_t key, uint16_t move, int score) {
             return;
         }
     }
-    entry_index[slot] = uint32_t(polyglot_entries.size());
-    polyglot_entries.push_back({key, move, 1, uint32_t(score)});
+    entry_index[slot] = uint32_t(gathered_entries.size());
+    gathered_entries.push_back({key, move, 1, uint32_t(score)});
 }
 
 std::vector<PolyglotEntry> polyglot_book_entries() {
     std::vector<PolyglotEntry> book;
-    for (const GatheredEntry& e : polyglot_entries)
+    for (const GatheredEntry& e : gathered_entries)
         if (e.games >= uint32_t(POLYGLOT_MIN_GAMES) && e.score > 0)
             book.push_back({e.key, e.move, uint16_t(e.score), 0});
     // (stable: equal weights of a key keep the order their moves were first met)

@@ -13,7 +13,7 @@
 // entries of one key by weight, heaviest first, and equal weights in the
 // order their moves were first met.
 //
-// The entries live in polyglot_entries (in the order first met) with an
+// The entries live in gathered_entries (in the order first met) with an
 // open-addressing index over them; both grow with the collection.
 #pragma once
 
@@ -39,7 +39,7 @@ struct GatheredEntry {
     uint32_t score;  // sum
 };
 
-extern std::vector<GatheredEntry> polyglot_entries;
+extern std::vector<GatheredEntry> gathered_entries;
 
 // Forgets every entry gathered (and the keys remembered).
 void clear_polyglot_entries();
