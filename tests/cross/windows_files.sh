@@ -5,8 +5,10 @@
 # spelling) with the texts of the Linux build, books byte-identical to
 # those the same input gives with forward slashes, the settings folder
 # %APPDATA%\sorrelgrange, the installation's data folder found from the
-# executable's own path, CRLF input through a pipe as GUIs send it, and a
-# polyglot book read in place.
+# executable's own path, CRLF input through a pipe as GUIs send it, a
+# gzip-compressed collection (zlib; the other compressions are refused with
+# their line, libarchive having no Windows build here) and a polyglot book
+# read in place.
 #
 # usage: windows_files.sh BUILD_DIR/emulated   (the launchers of a Windows build)
 set -u
@@ -122,7 +124,16 @@ out=$(printf 'uci\r\nisready\r\nposition startpos moves e2e4\r\ngo depth 3\r\n' 
 grep -qx 'readyok' <<<"$out" || fail "CRLF UCI: no readyok"
 grep -q '^bestmove [a-h][1-8][a-h][1-8]' <<<"$out" || fail "CRLF UCI: no bestmove"
 
-# ---- 8. A polyglot book, read in place (reads at offsets) -----------------
+# ---- 8. Compressed collections: gzip through zlib, the rest refused -------
+gzip -c "$work/here/sub/games.pgn" >"$work/here/sub/games.pgn.gz"
+xz -c "$work/here/sub/games.pgn" >"$work/here/sub/games.pgn.xz"
+console here makebookpgn 'sub\games.pgn.gz' gz.srg 12 makebookpgn 'sub\games.pgn.xz' xz.srg 12 exit >"$work/compressed.log"
+cmp -s "$work/here/plain.srg" "$work/here/gz.srg" || fail "the book of games.pgn.gz differs from that of games.pgn"
+grep -qF 'Cannot read sub\games.pgn.xz: it is xz-compressed, and this build reads only uncompressed PGN (it was built without libarchive).' \
+    "$work/compressed.log" || fail "xz input: $(grep -E 'Cannot|Success' "$work/compressed.log" | tail -1)"
+[ -e "$work/here/xz.srg" ] && fail "a refused xz input wrote a book"
+
+# ---- 9. A polyglot book, read in place (reads at offsets) -----------------
 polyglot=$(command -v polyglot || echo /usr/games/polyglot)
 if [ -x "$polyglot" ]; then
     (cd "$work/here" && "$polyglot" make-book -pgn sub/games.pgn -bin eco.bin -max-ply 8 >/dev/null 2>&1)
