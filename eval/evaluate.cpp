@@ -2,6 +2,7 @@
 
 #include "core/attacks.h"
 #include "core/position.h"
+#include "core/rules.h"
 #include "eval/pawns.h"
 #include "util/bits.h"
 
@@ -12,33 +13,60 @@ namespace {
 using Table = std::array<int, 64>;
 
 // Indexed from the owner's side: the first row is its eighth rank, the last
-// its home rank, files a..h left to right. Black reads entry s, White entry
-// MIRROR_SQUARE[s].
+// its home rank (the owner's rank at each row's end), files a..h left to
+// right. Black reads entry s, White entry MIRROR_SQUARE[s].
+// clang-format off
 constexpr Table PAWN_SQUARE_BONUS = {
-    0,  0,  0, 0, 0,  0,  0,  0,  50, 50, 50, 50, 50, 50, 50, 50, 10, 10, 13, 15, 15, 13,
-    10, 10, 7, 7, 11, 10, 10, 11, 7,  7,  5,  3,  12, 15, 15, 12, 3,  5,  8,  2,  8,  -5,
-    -5, 8,  2, 8, 0,  0,  0,  -5, -5, 0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+      0,   0,   0,   0,   0,   0,   0,   0,  // 8
+     50,  50,  50,  50,  50,  50,  50,  50,  // 7
+     10,  10,  13,  15,  15,  13,  10,  10,  // 6
+      7,   7,  11,  10,  10,  11,   7,   7,  // 5
+      5,   3,  12,  15,  15,  12,   3,   5,  // 4
+      8,   2,   8,  -5,  -5,   8,   2,   8,  // 3
+      0,   0,   0,  -5,  -5,   0,   0,   0,  // 2
+      0,   0,   0,   0,   0,   0,   0,   0,  // 1
 };
 constexpr Table KNIGHT_SQUARE_BONUS = {
-    -10, -10, -10, -10, -10, -10, -10, -10, -10, 0,   0,   0,   0,   0,   0,   -10, -10, 5,   10,  12,  12, 10,
-    5,   -10, -10, 5,   12,  15,  15,  12,  5,   -10, -10, 5,   12,  15,  15,  12,  5,   -10, -10, 5,   10, 12,
-    12,  10,  5,   -10, -10, 0,   0,   0,   0,   0,   0,   -10, -10, -10, -10, -10, -10, -10, -10, -10,
+    -10, -10, -10, -10, -10, -10, -10, -10,  // 8
+    -10,   0,   0,   0,   0,   0,   0, -10,  // 7
+    -10,   5,  10,  12,  12,  10,   5, -10,  // 6
+    -10,   5,  12,  15,  15,  12,   5, -10,  // 5
+    -10,   5,  12,  15,  15,  12,   5, -10,  // 4
+    -10,   5,  10,  12,  12,  10,   5, -10,  // 3
+    -10,   0,   0,   0,   0,   0,   0, -10,  // 2
+    -10, -10, -10, -10, -10, -10, -10, -10,  // 1
 };
 constexpr Table BISHOP_SQUARE_BONUS = {
-    -10, -5, -5, -5, -5, -5, -5, -10, -5, 0,  0,  0,  0,   0,  0,   -5, -5, 4,   4,  5,   5, 4,
-    4,   -5, -5, 8,  7,  10, 10, 7,   8,  -5, -5, 5,  7,   10, 10,  7,  5,  -5,  -5, 10,  4, 5,
-    5,   4,  10, -5, -5, 20, 0,  0,   0,  0,  20, -5, -10, -5, -10, -5, -5, -10, -5, -10,
+    -10,  -5,  -5,  -5,  -5,  -5,  -5, -10,  // 8
+     -5,   0,   0,   0,   0,   0,   0,  -5,  // 7
+     -5,   4,   4,   5,   5,   4,   4,  -5,  // 6
+     -5,   8,   7,  10,  10,   7,   8,  -5,  // 5
+     -5,   5,   7,  10,  10,   7,   5,  -5,  // 4
+     -5,  10,   4,   5,   5,   4,  10,  -5,  // 3
+     -5,  20,   0,   0,   0,   0,  20,  -5,  // 2
+    -10,  -5, -10,  -5,  -5, -10,  -5, -10,  // 1
 };
 constexpr Table KING_MIDDLEGAME_BONUS = {
-    -50, -50, -50, -50, -50, -50, -50, -50, -50, -50, -50, -50, -50, -50, -50, -50, -50, -50, -50, -50, -50, -50,
-    -50, -50, -50, -50, -50, -50, -50, -50, -50, -50, -30, -30, -30, -30, -30, -30, -30, -30, -25, -25, -25, -25,
-    -25, -25, -25, -25, -15, -15, -15, -15, -15, -15, -15, -15, 0,   0,   10,  -15, -15, 0,   20,  0,
+    -50, -50, -50, -50, -50, -50, -50, -50,  // 8
+    -50, -50, -50, -50, -50, -50, -50, -50,  // 7
+    -50, -50, -50, -50, -50, -50, -50, -50,  // 6
+    -50, -50, -50, -50, -50, -50, -50, -50,  // 5
+    -30, -30, -30, -30, -30, -30, -30, -30,  // 4
+    -25, -25, -25, -25, -25, -25, -25, -25,  // 3
+    -15, -15, -15, -15, -15, -15, -15, -15,  // 2
+      0,   0,  10, -15, -15,   0,  20,   0,  // 1
 };
 constexpr Table KING_ENDGAME_BONUS = {
-    -10, 0,  0, 0,  0,  0,  0,  -10, 0,  5, 7, 10, 10,  7,  5,  0,  0,  7, 15, 17,  17, 15,
-    7,   0,  0, 10, 17, 20, 20, 17,  10, 0, 0, 10, 17,  20, 20, 17, 10, 0, 0,  7,   15, 17,
-    17,  15, 7, 0,  0,  5,  7,  10,  10, 7, 5, 0,  -10, 0,  0,  0,  0,  0, 0,  -10,
+    -10,   0,   0,   0,   0,   0,   0, -10,  // 8
+      0,   5,   7,  10,  10,   7,   5,   0,  // 7
+      0,   7,  15,  17,  17,  15,   7,   0,  // 6
+      0,  10,  17,  20,  20,  17,  10,   0,  // 5
+      0,  10,  17,  20,  20,  17,  10,   0,  // 4
+      0,   7,  15,  17,  17,  15,   7,   0,  // 3
+      0,   5,   7,  10,  10,   7,   5,   0,  // 2
+    -10,   0,   0,   0,   0,   0,   0, -10,  // 1
 };
+// clang-format on
 
 // The placement tables as the board's cell weights: placement of pawns,
 // knights and bishops, and each king's entry in the middlegame and the
@@ -130,7 +158,7 @@ int evaluate_after_by(const Terms& t, core::MoveWord m, Terms& after) {
     const BoardCell mover = board[from];
     const int lands = (flags & MOVE_PROMOTION) ? move_promotion(m) : mover.kind;
     // En passant takes the pawn beside the mover's destination.
-    const int taken_square = (flags & MOVE_EN_PASSANT) ? (US == WHITE ? to - 8 : to + 8) & 63 : to;
+    const int taken_square = (flags & MOVE_EN_PASSANT) ? passed_pawn_square(US, to) & 63 : to;
     const BoardCell taken = board[taken_square];
 
     const int material_us = t.material[US] + ((flags & MOVE_PROMOTION) ? PIECE_VALUE[lands] - PIECE_VALUE[PAWN] : 0);

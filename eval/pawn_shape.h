@@ -6,23 +6,26 @@
 
 #include <cstdint>
 
+#include "core/rules.h"
 #include "eval/pawns.h"
 
 namespace eval {
 
-// The files (bit f for file f) that hold a square of the set.
+// Sets of files: bit f for file f.
+constexpr unsigned ALL_FILES = (1u << 8) - 1;
+
+// The files that hold a square of the set.
 static inline unsigned files_of(uint64_t squares) {
     squares |= squares >> 32;
     squares |= squares >> 16;
     squares |= squares >> 8;
-    return unsigned(squares & 0xFF);
+    return unsigned(squares) & ALL_FILES;
 }
 
 // The term with `count` counting the squares of a set.
 template <typename Count>
 static inline int shape_score(uint64_t own, Count count) {
-    constexpr uint64_t FILE_H = 0x8080808080808080ULL;
-    const unsigned files = files_of(own), empty = ~files & 0xFF;
+    const unsigned files = files_of(own), empty = ~files & ALL_FILES;
     // Per file with pawns: nothing for its first pawn, a penalty for each
     // other, and another with no pawn beside it.
     const unsigned isolated = files & ~(files << 1 | files >> 1);
@@ -40,7 +43,7 @@ static inline int shape_score(uint64_t own, Count count) {
     below |= below >> 16;
     below |= below >> 32;
     const uint64_t top = own & ~below;
-    const uint64_t left = (top & ~FILE_H) << 1;
+    const uint64_t left = (top & ~core::FILE_H) << 1;
     score += NEIGHBOUR_BONUS * count(top & (left | left << 8 | left >> 8));
     return score;
 }

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 
+#include "core/types.h"
 #include "eval/pawns_popcnt.h"
 #include "util/cpu.h"
 
@@ -43,11 +44,12 @@ void scan_pawns();
 // call per pawn in ascending square order (per colour).
 void clear_pawn_tables();
 inline void note_pawn(int square, int color) {
-    const int i = square % 8 + 1;
+    const int i = core::file_of(square) + 1;
     ++pawn_count[color];
     ++pawn_file_count[color][i];
     // Ascending squares: the pawn on the highest square of the file stays.
-    pawn_file_rank[color][i] = color == 0 ? square / 8 : 7 - square / 8;
+    // Its rank counted from the colour's own side.
+    pawn_file_rank[color][i] = color == core::WHITE ? core::rank_of(square) : 7 - core::rank_of(square);
 }
 // The term of the colour from the tables.
 int pawn_structure_score(int color);

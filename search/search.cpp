@@ -9,6 +9,7 @@
 #include "core/attacks.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
+#include "core/rules.h"
 #include "eval/evaluate.h"
 #include "search/select.h"
 #include "search/tt.h"
@@ -41,6 +42,10 @@ bool lead_with_captures = true;
 void init_search() { quiet_order_scores = &history_scores; }
 
 namespace {
+
+// The fifty-move rule's plies without a capture or a pawn move: a node
+// whose clock has reached them is a draw once its moves are searched.
+constexpr int FIFTY_MOVE_PLIES = 100;
 
 // The deepest ply at which a node may still generate a list.
 constexpr int LAST_GENERATING_PLY = MAX_PLY - 2;
@@ -241,8 +246,7 @@ void rescan_history_peak() {
 // en passant, whose score no other capture has; the captures' list of ply
 // p is generated.
 MoveWord leading_capture(int p) {
-    constexpr uint64_t RANK_7 = uint64_t(0xFF) << 48, RANK_2 = uint64_t(0xFF) << 8;
-    if (kind_squares[PAWN] & color_squares[side_to_move] & (side_to_move == WHITE ? RANK_7 : RANK_2)) return 0;
+    if (kind_squares[PAWN] & color_squares[side_to_move] & last_step_rank(side_to_move)) return 0;
     generate_captures();
     const int start = ply_list_start[p], end = ply_list_end[p];
     if (start == end) return 0;
@@ -419,7 +423,7 @@ int alpha_beta(int depth, int alpha, int beta) {
     if (search_moves(n)) return beta;
 
     // 7. End of node
-    if (n.legal_found) return fifty_clock < 100 ? n.alpha : 0;
+    if (n.legal_found) return fifty_clock < FIFTY_MOVE_PLIES ? n.alpha : 0;
     return side_in_check(side_to_move) ? p - MATE_SCORE : 0;
 }
 

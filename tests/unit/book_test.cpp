@@ -13,11 +13,13 @@
 #include <string>
 
 #include "book/book.h"
+#include "book/polyglot.h"
 #include "core/hash.h"
 #include "core/makemove.h"
 #include "core/position.h"
 #include "frontends/game.h"
 #include "frontends/settings.h"
+#include "notation/fen.h"
 #include "notation/movetext.h"
 #include "support.h"
 
@@ -261,6 +263,192 @@ TEST_F(Book, AbsentPositionPrintsNothing) {
     std::string out = "unset";
     EXPECT_EQ(pick(&out), 0u);
     EXPECT_EQ(out, "");
+}
+
+// ---- The twin of a position set up without its en-passant square
+
+// The engine's key of the position of `fen`.
+uint64_t key_of(const std::string& fen) {
+    frontends::new_game();
+    EXPECT_EQ(notation::set_up_fen_record(fen), notation::FenRecord::SET_UP) << fen;
+    return core::hash_key;
+}
+
+TEST_F(Book, FenWithoutTheSquareFindsTheRecordsWithIt) {
+    struct TwinCase {
+        const char* recorded;  // the position the book's record was made in
+        const char* asked;     // the same board as a GUI may send it
+        const char* move;      // the record's move
+        bool found;
+        const char* why;
+    };
+    const TwinCase cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
+         "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", "e7e5", true, "after 1. e4"},
+        {"rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2",
+         "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2", "g1f3", true, "after a push of Black's"},
+        {"8/8/8/8/k2pP2R/8/8/4K3 b - e3 0 1", "8/8/8/8/k2pP2R/8/8/4K3 b - - 0 1", "d4d3", true,
+         "d4xe3 would leave the king to the rook: the same position"},
+        {"8/8/8/8/k2pP3/8/8/4K3 b - e3 0 1", "8/8/8/8/k2pP3/8/8/4K3 b - - 0 1", "d4d3", false,
+         "d4xe3 is possible with the square and not without: another position"},
+        {"4k3/8/8/8/4P3/8/4P3/4K3 b - e3 0 1", "4k3/8/8/8/4P3/8/4P3/4K3 b - - 0 1", "e8d7", false,
+         "a pawn on e2: e4 did not come from there"},
+        {"4k3/8/8/8/4P3/8/8/4K3 w - e3 0 1", "4k3/8/8/8/4P3/8/8/4K3 w - - 0 1", "e1d2", false,
+         "White to move: White did not move last"},
+    };
+    for (const TwinCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        const uint64_t key = key_of(c.recorded);
+        const core::MoveWord m = notation::find_coordinate_move(c.move);
+        ASSERT_NE(m, 0u);
+        ASSERT_EQ(open_book(write("twin.srg", HEADER + record(key, m))), 1);
+        key_of(c.asked);
+        std::string out;
+        EXPECT_EQ(pick(&out), c.found ? m : 0u);
+        EXPECT_EQ(out, c.found ? "Choosing move 1 from 1 possible moves in book.\n" : "");
+        // The position as recorded finds its record in any case.
+        key_of(c.recorded);
+        EXPECT_EQ(pick(), m);
+        test_support::printed(book::book_free);
+    }
+}
+
+TEST_F(Book, BothTwinsCount) {
+    // After 1. e4 e5 2. Nf3 (no square) and after 1. Nf3 e5 2. e4 (e3): one position.
+    const uint64_t plain = key_of("rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2");
+    const uint64_t pushed = key_of("rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq e3 0 2");
+    const core::MoveWord b8c6 = core::make_move_word(57, 42, 0, 0), g8f6 = core::make_move_word(62, 45, 0, 0);
+    ASSERT_EQ(open_book(write("both.srg", HEADER + record(plain, b8c6) + record(pushed, g8f6))), 1);
+    key_of("rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2");
+    std::string out;
+    const core::MoveWord m = pick(&out);
+    EXPECT_TRUE(m == b8c6 || m == g8f6);
+    EXPECT_TRUE(out == "Choosing move 1 from 2 possible moves in book.\n" ||
+                out == "Choosing move 2 from 2 possible moves in book.\n")
+        << out;
+    // With the square set, only its own record.
+    key_of("rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq e3 0 2");
+    EXPECT_EQ(pick(&out), g8f6);
+    EXPECT_EQ(out, "Choosing move 1 from 1 possible moves in book.\n");
+}
+
+// ---- Polyglot books
+
+constexpr uint64_t PG_INITIAL = 0x463b96181691fc9cULL;
+constexpr uint16_t PG_E2E4 = 12 << 6 | 28, PG_D2D4 = 11 << 6 | 27, PG_G1F3 = 6 << 6 | 21, PG_E1E2 = 4 << 6 | 12;
+
+std::string pg_entry(uint64_t key, uint16_t move, uint16_t weight) {
+    unsigned char bytes[16];
+    book::write_polyglot_entry({key, move, weight, 0}, bytes);
+    return std::string(reinterpret_cast<const char*>(bytes), 16);
+}
+
+TEST_F(Book, PolyglotChoiceFollowsTheWeights) {
+    // 3 : 1 : 0, and an entry of another position before them.
+    const std::string name = write("weights.bin", pg_entry(1, PG_G1F3, 9) + pg_entry(PG_INITIAL, PG_E2E4, 3) +
+                                                      pg_entry(PG_INITIAL, PG_D2D4, 1) + pg_entry(PG_INITIAL, PG_G1F3, 0));
+    ASSERT_EQ(open_book(name), 1);
+    EXPECT_EQ(printed_, "Polyglot book: 4 entries, searched in the file.\nOpening book " + name + " loaded!\n");
+    EXPECT_EQ(book::book_format, book::BookFormat::POLYGLOT);
+    const core::MoveWord by_index[3] = {E2E4, D2D4, G1F3};
+    std::map<int, int> chosen;
+    core::book_random.seed_with(20261230);
+    constexpr int PICKS = 4000;
+    for (int i = 0; i < PICKS; ++i) {
+        std::string out;
+        const core::MoveWord m = pick(&out);
+        const auto number = test_support::between(out, "Choosing move ", test_support::DIGITS,
+                                                  " from 3 possible moves in book.\n");
+        ASSERT_TRUE(number) << out;
+        const int r = std::stoi(*number);
+        ASSERT_EQ(m, by_index[r - 1]);
+        ++chosen[r];
+    }
+    EXPECT_EQ(chosen[3], 0);  // weight 0 beside others: never
+    // 3000 of 4000 expected (5 standard deviations: 137)
+    EXPECT_GT(chosen[1], 2863);
+    EXPECT_LT(chosen[1], 3137);
+    test_support::printed(book::book_free);
+
+    // All of weight 0: each alike.
+    ASSERT_EQ(open_book(write("zeros.bin", pg_entry(PG_INITIAL, PG_E2E4, 0) + pg_entry(PG_INITIAL, PG_D2D4, 0))), 1);
+    std::map<core::MoveWord, int> moves;
+    for (int i = 0; i < 200; ++i) ++moves[pick()];
+    EXPECT_EQ(moves.size(), 2u);
+    EXPECT_GT(moves[E2E4], 50);
+    EXPECT_GT(moves[D2D4], 50);
+}
+
+TEST_F(Book, PolyglotEntryOfAnIllegalMoveIsSkipped) {
+    ASSERT_EQ(open_book(write("illegal.bin", pg_entry(PG_INITIAL, PG_E1E2, 50) + pg_entry(PG_INITIAL, PG_D2D4, 1))), 1);
+    std::string out;
+    EXPECT_EQ(pick(&out), D2D4);
+    EXPECT_EQ(out,
+              "Book move e1e2 is not legal in this position: skipped.\n"
+              "Choosing move 1 from 1 possible moves in book.\n");
+    test_support::printed(book::book_free);
+    ASSERT_EQ(open_book(write("only.bin", pg_entry(PG_INITIAL, PG_E1E2, 50))), 1);
+    EXPECT_EQ(pick(&out), 0u);
+    EXPECT_EQ(out, "Book move e1e2 is not legal in this position: skipped.\n");
+}
+
+TEST_F(Book, DamagedPolyglotBooksAreRefused) {
+    struct Damaged {
+        const char* name;
+        std::string bytes;
+        std::string line;
+    };
+    const std::string two = pg_entry(PG_INITIAL, PG_E2E4, 1) + pg_entry(PG_INITIAL + 1, PG_D2D4, 1);
+    const Damaged cases[] = {
+        {"cut.bin", two.substr(0, 20), "its 20 bytes are not a whole number of 16-byte entries."},
+        {"reversed.bin", two.substr(16) + two.substr(0, 16), "its keys are out of order at entry 1."},
+        {"text.bin", "no book at all\n", "its 15 bytes are not a whole number of 16-byte entries."},
+        {"noise.dat", std::string("\xff\x01\x02\x03\x04\x05\x06\x07zzzzzzzz") + std::string(16, '\0'),
+         "its keys are out of order at entry 1."},
+    };
+    for (const Damaged& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = write(c.name, c.bytes);
+        EXPECT_EQ(open_book(name), 0);
+        EXPECT_EQ(printed_, "Book file " + name + " is not a polyglot book: " + c.line + " Playing without a book.\n");
+        EXPECT_EQ(pick(), 0u);
+        test_support::printed(book::book_free);
+    }
+    // Text that is no whole number of entries, not named .bin: an .srg book of another version, as before.
+    const std::string other = write("other.srg", "not a book, too short\n");
+    EXPECT_EQ(open_book(other), 0);
+    EXPECT_EQ(printed_, allocation_lines(0, "0.00"));
+}
+
+// A book over 16 MB is checked by samples when opened; a fault between them
+// shows on the probe that meets it, which then closes the book.
+TEST_F(Book, LargePolyglotBookOutOfOrderAlongAProbe) {
+    constexpr int64_t N = (int64_t(1) << 20) + 1;
+    std::string bytes(size_t(N) * 16, '\0');
+    const uint64_t step = UINT64_MAX / uint64_t(N);
+    for (int64_t i = 0; i < N; ++i) {
+        unsigned char* at = reinterpret_cast<unsigned char*>(&bytes[size_t(i) * 16]);
+        book::write_polyglot_entry({uint64_t(i) * step, PG_G1F3, 1, 0}, at);
+    }
+    // A sampled entry (the last is one) out of order: refused at once.
+    std::string sampled = bytes;
+    book::write_polyglot_entry({0, PG_G1F3, 1, 0}, reinterpret_cast<unsigned char*>(&sampled[size_t(N - 1) * 16]));
+    EXPECT_EQ(open_book(write("sampled.bin", sampled)), 0);
+    EXPECT_NE(printed_.find("its keys are out of order at entry 1048576."), std::string::npos) << printed_;
+    test_support::printed(book::book_free);
+    sampled.clear();
+
+    // Entry 2^18, the second step of the bisection for the initial
+    // position's key and no sample, out of order.
+    book::write_polyglot_entry({UINT64_MAX, PG_G1F3, 1, 0}, reinterpret_cast<unsigned char*>(&bytes[(1u << 18) * 16]));
+    const std::string name = write("between.bin", bytes);
+    ASSERT_EQ(open_book(name), 1);
+    std::string out;
+    EXPECT_EQ(pick(&out), 0u);
+    EXPECT_EQ(out, "Book file " + name + " has its keys out of order: playing without a book.\n");
+    EXPECT_EQ(pick(&out), 0u);  // closed: asked no more
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(book::polyglot_entries, 0);
 }
 
 }  // namespace
