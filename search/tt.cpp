@@ -56,8 +56,11 @@ TableEntry* slot_of(uint64_t key) {
 uint64_t tt_slot_index(uint64_t key) { return tt_entries != nullptr ? slot_index(key) : 0; }
 
 bool tt_allocate() {
-    // One record per 32 bytes, a megabyte counted as 1000000 bytes.
-    const double count = double(tt_megabytes) * 1000000.0 * 0.03125;
+    // One record per 32 bytes, a megabyte counted as 1000000 bytes. The
+    // record's share of a byte is a power of two, so the product is exact.
+    constexpr double BYTES_PER_MEGABYTE = 1000000.0, RECORDS_PER_BYTE = 1.0 / sizeof(TableEntry);
+    static_assert(RECORDS_PER_BYTE == 0.03125);
+    const double count = double(tt_megabytes) * BYTES_PER_MEGABYTE * RECORDS_PER_BYTE;
     if (count >= 1.0 && count <= double(INT_MAX)) {
         tt_entry_count = int(count);
         // On cache-line boundaries, so that no record spans two lines (a
@@ -65,9 +68,10 @@ bool tt_allocate() {
         // huge-page boundaries, offered to the kernel as huge pages: probes
         // all over the table then miss the TLB far less. The aligned allocation
         // wants a size that is a multiple of the alignment.
-        constexpr size_t HUGE_PAGE = size_t(2) << 20;
+        constexpr size_t HUGE_PAGE = size_t(2) << 20, CACHE_LINE = 64;
+        static_assert(CACHE_LINE % sizeof(TableEntry) == 0);
         size_t bytes = size_t(tt_entry_count) * sizeof(TableEntry);
-        const size_t alignment = bytes >= HUGE_PAGE ? HUGE_PAGE : 64;
+        const size_t alignment = bytes >= HUGE_PAGE ? HUGE_PAGE : CACHE_LINE;
         bytes = (bytes + alignment - 1) & ~(alignment - 1);
         tt_entries = static_cast<TableEntry*>(util::allocate_aligned(alignment, bytes));
         if (tt_entries != nullptr && alignment == HUGE_PAGE) util::advise_huge_pages(tt_entries, bytes);
