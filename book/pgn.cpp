@@ -6,8 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "book/book.h"
+#include "book/collection.h"
+#include "book/polyglot.h"
+#include "book/polyglot_build.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
 #include "core/position.h"
@@ -28,6 +33,19 @@ size_t pgn_read_limit = PGN_WINDOW_SIZE;
 namespace {
 
 bool is_separator(int c) { return c == ' ' || c == '\n' || c == '\r'; }
+
+// The file the compile writes (book/book.h's BookFormat): the engine's own
+// .srg records, one per move taken, or a polyglot .bin book gathered from
+// them (book/polyglot_build.h).
+BookFormat format_of(const char* output_name) {
+    return ends_with_ignoring_case(output_name, ".bin") ? BookFormat::POLYGLOT : BookFormat::SRG;
+}
+
+// What the compile of one collection keeps from game to game.
+struct Compile {
+    BookFormat format = BookFormat::SRG;
+    GameResult result = GameResult::UNKNOWN;  // of the game being read, from its Result tag
+};
 
 // ---- The book file being written ----
 //
@@ -69,10 +87,22 @@ int close_output(BookOutput& out, bool keep) {
     return error != 0 ? error : finished;
 }
 
+// Writes the polyglot book gathered; returns its number of entries.
+size_t put_polyglot_book(BookOutput& out) {
+    const std::vector<PolyglotEntry> entries = polyglot_book_entries();
+    clear_polyglot_entries();
+    for (const PolyglotEntry& entry : entries) {
+        unsigned char bytes[POLYGLOT_ENTRY_SIZE];
+        write_polyglot_entry(entry, bytes);
+        put_bytes(out, bytes, sizeof bytes);
+    }
+    return entries.size();
+}
+
 enum class MoveResult { GAME_GOES_ON, GAME_OVER };
 
 // Translate, look up, make and record one move word.
-MoveResult take_move(std::string& token, PgnInput& in, BookOutput& out) {
+MoveResult take_move(std::string& token, PgnInput& in, BookOutput& out, const Compile& compile) {
     // The word is text: a NUL byte ends it.
     if (const size_t nul = token.find('\0'); nul != std::string::npos) token.resize(nul);
     char coordinate[8];
@@ -82,6 +112,14 @@ MoveResult take_move(std::string& token, PgnInput& in, BookOutput& out) {
     const MoveWord m = generated_move_of(coordinate);
     if (m == 0) return MoveResult::GAME_OVER;
     const uint64_t key = hash_key;
+    if (compile.format == BookFormat::POLYGLOT) {
+        const uint64_t polyglot = gathered_position_key();
+        const uint16_t move = encode_polyglot_move(m);
+        const int score = result_score(compile.result, side_to_move);
+        if (!play_move(m)) return MoveResult::GAME_OVER;
+        gather_polyglot_move(polyglot, move, score);
+        return game_end_ahead(in) ? MoveResult::GAME_OVER : MoveResult::GAME_GOES_ON;
+    }
     if (!play_move(m)) return MoveResult::GAME_OVER;
     put_record(out, key, m);
     return game_end_ahead(in) ? MoveResult::GAME_OVER : MoveResult::GAME_GOES_ON;
@@ -101,8 +139,24 @@ bool skip_to_tag_section(PgnInput& in) {
     }
 }
 
+// At the "[" that opens a tag: the result when the tag is a Result tag,
+// else `result` unchanged.
+GameResult result_tag(PgnInput& in, GameResult result) {
+    constexpr char TAG[] = "Result \"";
+    constexpr size_t TAG_SIZE = sizeof TAG - 1;
+    fill_window(in, TAG_SIZE + 8);
+    const char* at = pgn_window.data() + in.pos;
+    const size_t size = in.end - in.pos;
+    if (size < TAG_SIZE || std::memcmp(at, TAG, TAG_SIZE) != 0) return result;
+    const std::string_view value(at + TAG_SIZE, size - TAG_SIZE);
+    if (value.starts_with("1-0\"")) return GameResult::WHITE_WINS;
+    if (value.starts_with("0-1\"")) return GameResult::BLACK_WINS;
+    if (value.starts_with("1/2-1/2\"")) return GameResult::DRAW;
+    return GameResult::UNKNOWN;
+}
+
 // Reads and compiles every game. False when a write failed.
-bool compile_games(PgnInput& in, BookOutput& out, int max_ply, int& games) {
+bool compile_games(PgnInput& in, BookOutput& out, int max_ply, int& games, Compile& compile) {
     std::string token;
     token.reserve(PGN_TOKEN_SIZE);
     for (;;) {
@@ -110,6 +164,8 @@ bool compile_games(PgnInput& in, BookOutput& out, int max_ply, int& games) {
         if (!skip_to_tag_section(in)) break;
 
         int depth = 1;
+        const bool polyglot = compile.format == BookFormat::POLYGLOT;
+        if (polyglot) compile.result = result_tag(in, GameResult::UNKNOWN);
         bool reading_moves = false;
         int side = 0;
         int taken = 0;
@@ -117,7 +173,7 @@ bool compile_games(PgnInput& in, BookOutput& out, int max_ply, int& games) {
         int c;
         while ((c = next_char(in)) != EOF) {
             if (c == '[') {
-                ++depth;
+                if (++depth == 1 && polyglot) compile.result = result_tag(in, compile.result);
                 continue;
             }
             if (c == ']') {
@@ -134,7 +190,7 @@ bool compile_games(PgnInput& in, BookOutput& out, int max_ply, int& games) {
             if (is_separator(c)) {
                 if (token.empty()) continue;
                 side = other(side);
-                if (take_move(token, in, out) == MoveResult::GAME_OVER) break;
+                if (take_move(token, in, out, compile) == MoveResult::GAME_OVER) break;
                 token.clear();
                 if (++taken > max_ply) break;
                 reading_moves = side == 1;
@@ -167,7 +223,7 @@ bool fill_window(PgnInput& in, size_t count) {
             in.pos = 0;
         }
         const size_t room = std::min(pgn_window.size() - in.end, pgn_read_limit);
-        const long long n = util::read_bytes(in.fd, pgn_window.data() + in.end, room);
+        const long long n = read_collection(in, pgn_window.data() + in.end, room);
         if (n > 0) {
             in.end += size_t(n);
         } else {
@@ -205,23 +261,31 @@ bool compile_pgn_book(const char* input_name, const char* output_name, int max_p
     util::FileInfo input_info;
     int open_error = 0;
     in.fd = util::open_for_reading(input_name, input_info, open_error);
+    if (in.fd >= 0 && !open_collection(in)) {
+        open_error = in.error != 0 ? in.error : EIO;
+        util::close_file(in.fd);
+        in.fd = -1;
+    }
     if (in.fd < 0) {
-        std::printf("Cannot read %s: %s.\n", input_name, std::strerror(open_error));
+        std::printf("Cannot read %s: %s.\n", input_name, in.message[0] != '\0' ? in.message : std::strerror(open_error));
         return false;
     }
     // 2. Writing the book must not empty the collection it is read from
     const util::FileInfo output_info = util::file_info(output_name);
     if (util::same_file(output_info, input_info)) {
+        close_collection(in);
         util::close_file(in.fd);
         std::printf("%s and %s are the same file: nothing written.\n", input_name, output_name);
         return false;
     }
     BookOutput out;
     if (output_name[0] == '\0') {
+        close_collection(in);
         util::close_file(in.fd);
         return false;
     }
     if (const int error = util::begin_replace(output_name, output_info, out.file); error != 0) {
+        close_collection(in);
         util::close_file(in.fd);
         std::printf("Cannot write %s: %s. The book was not written.\n", output_name, std::strerror(error));
         return false;
@@ -232,34 +296,59 @@ bool compile_pgn_book(const char* input_name, const char* output_name, int max_p
 
     // 3. Header, games, summary
     const int64_t start = util::clock_ms();
-    char header[BOOK_HEADER_SIZE + 1];
-    std::snprintf(header, sizeof header, "[Book IO Version: %s]", BOOK_IO_VERSION);
-    put_bytes(out, header, BOOK_HEADER_SIZE);
+    Compile compile;
+    compile.format = format_of(output_name);
+    if (compile.format == BookFormat::SRG) {
+        char header[BOOK_HEADER_SIZE + 1];
+        std::snprintf(header, sizeof header, "[Book IO Version: %s]", BOOK_IO_VERSION);
+        put_bytes(out, header, BOOK_HEADER_SIZE);
+    } else {
+        clear_polyglot_entries();
+    }
     int games = 0;
-    const bool written = compile_games(in, out, max_ply, games);
+    bool written = compile_games(in, out, max_ply, games, compile);
     const int read_error = in.error;
+    close_collection(in);
     util::close_file(in.fd);
     // A collection without a single game (a FEN file given by mistake, say)
-    // makes no book: the one there stays.
+    // makes no book: the one there stays. Nor do games of which no move
+    // makes a polyglot entry (fewer games than an entry needs).
     const bool no_games = written && read_error == 0 && games == 0;
-    const int write_error = close_output(out, written && read_error == 0 && !no_games);
+    size_t entries = 0;
+    if (compile.format == BookFormat::POLYGLOT && written && read_error == 0 && !no_games) {
+        entries = put_polyglot_book(out);
+        written = out.error == 0;
+    }
+    const bool no_entries = compile.format == BookFormat::POLYGLOT && !no_games && entries == 0 && written;
+    const int write_error = close_output(out, written && read_error == 0 && !no_games && !no_entries);
     util::release_file_size_signal();
+    clear_polyglot_entries();
 
     if (no_games && write_error == 0) {
         std::printf("No games found in %s: the book was not written.\n", input_name);
         return false;
     }
+    if (no_entries && read_error == 0 && write_error == 0) {
+        reset_position();
+        std::printf("No move of %s was played in %i games: the book was not written.\n", input_name,
+                    POLYGLOT_MIN_GAMES);
+        return false;
+    }
     if (read_error != 0 || write_error != 0 || !written) {
         reset_position();
         if (read_error != 0)
-            std::printf("Cannot read %s: %s. The book was not written.\n", input_name, std::strerror(read_error));
+            std::printf("Cannot read %s: %s. The book was not written.\n", input_name,
+                        in.message[0] != '\0' ? in.message : std::strerror(read_error));
         else
             std::printf("Cannot write %s: %s. The book was not written.\n", output_name,
                         std::strerror(write_error != 0 ? write_error : out.error));
         return false;
     }
     std::printf("Successfully parsed %i games in %.4g seconds.\n", games, double(util::clock_ms() - start) / 1000.0);
-    std::printf("Book IO Version: %s\n\n", BOOK_IO_VERSION);
+    if (compile.format == BookFormat::POLYGLOT)
+        std::printf("Polyglot book: %zu entries.\n\n", entries);
+    else
+        std::printf("Book IO Version: %s\n\n", BOOK_IO_VERSION);
     return true;
 }
 

@@ -1,6 +1,9 @@
 // The PGN-to-book compiler: replays every game of a collection from the
 // initial position and writes one record {key before the move, move} per
-// move up to a ply limit.
+// move up to a ply limit. An output name ending in ".bin" (in any case)
+// gets a polyglot book instead, gathered from the same moves
+// (book/polyglot_build.h) and weighed by the results of the games' Result
+// tags; it is written only when at least one entry is kept.
 //
 // It is a character scanner, not a PGN parser: tag sections are skipped by
 // bracket depth, a word is a move only after a move-number dot, and a game
@@ -9,11 +12,14 @@
 // cannot be translated or is not legal (no record is written for it); or
 // when the game would outgrow the undo stack.
 //
-// Files. The input is read through one fixed window, pgn_window: the
-// look-ahead after a move needs at most 7 characters beyond the blanks and
-// line ends that follow it, so a collection of any size, a pipe or a FIFO is
-// read in bounded memory without seeking. The book goes to a temporary file
-// in the target's folder through book_write_buffer; only when every record,
+// Files. The input, plain or compressed (book/collection.h), is read
+// through one fixed window, pgn_window: the look-ahead after a move needs
+// at most 7 characters beyond the blanks and line ends that follow it, so a
+// collection of any size, a pipe or a FIFO is read in bounded memory
+// without seeking (a polyglot book's entries are held in memory until the
+// end, as they must be to be weighed and sorted). The book goes to a
+// temporary file in the target's folder through book_write_buffer; only
+// when every record,
 // the sync and the close succeeded is it renamed over the target, so a
 // compile that fails or is interrupted leaves the old book as it was. An
 // output that already exists as something other than a regular file (a
@@ -40,6 +46,8 @@ struct PgnInput {
     size_t end = 0;
     bool at_end = false;  // read() has reported the end of the input (or failed)
     int error = 0;        // errno of a failed read; 0 when none failed
+    bool compressed = false;  // read through the decompression of book/collection.h
+    char message[160] = {};   // why a compressed collection cannot be read, when error says too little
 };
 
 extern std::array<char, PGN_WINDOW_SIZE> pgn_window;
@@ -55,8 +63,8 @@ extern size_t pgn_read_limit;
 // no line.)
 bool compile_pgn_book(const char* input_name, const char* output_name, int max_ply);
 
-// Makes `count` bytes (at most 8) available from in.pos unless the input ends
-// first; false when fewer are there.
+// Makes `count` bytes (at most 16) available from in.pos unless the input
+// ends first; false when fewer are there.
 bool fill_window(PgnInput& in, size_t count);
 
 // The next byte of the input, or EOF at its end.

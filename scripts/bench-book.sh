@@ -2,11 +2,18 @@
 # Book-compiler benchmark: compiles pgn-extract's eco.pgn, repeated COPIES
 # times in one file (default 20, about 40000 short games), to ply 20 with the
 # engine's "makebookpgn" and reports games per second, as the engine
-# measures the compile and as the wall clock sees the whole run. When
-# polyglot is installed (apt-get install polyglot) it compiles the same file
-# in the same run with `polyglot make-book -pgn F -bin B -max-ply 20`, and the
-# ratio of the two wall-clock figures is printed. Each program runs ROUNDS
-# times (default 3), alternating, and its best time counts.
+# measures the compile and as the wall clock sees the whole run, for:
+#   srg       the engine's own book from the plain file,
+#   bin       a polyglot book (output book.bin) from the plain file,
+#   srg zst   the engine's own book from the file compressed with zstd
+#             (when zstd is installed), with the ratio of its speed to the
+#             plain file's.
+# When polyglot is installed (apt-get install polyglot) it compiles the same
+# file in the same run with `polyglot make-book -pgn F -bin B -max-ply 21`
+# (21 half-moves, as the engine's ply 20 takes), the ratios of the engine's
+# wall-clock figures to polyglot's are printed, and the two .bin books are
+# compared. Each program runs ROUNDS times (default 3), alternating, and its
+# best time counts.
 #
 # With BIG_GB=n it then compiles n gigabytes of eco.pgn copies from a pipe
 # into /dev/null and prints the engine's peak resident size, which must not
@@ -31,40 +38,72 @@ polyglot=$(command -v polyglot || { [ -x /usr/games/polyglot ] && echo /usr/game
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 for ((i = 0; i < copies; i++)); do cat "$eco"; done >"$work/games.pgn"
+zst=""
+if command -v zstd >/dev/null; then
+    zstd -q -c "$work/games.pgn" >"$work/games.pgn.zst"
+    zst=games.pgn.zst
+fi
 
 now() { date +%s.%N; }
 smaller() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b + 0 < a + 0) ? b : a }'; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.6f", b - a }'; }
-best_engine="" best_compile="" best_polyglot=""
-for ((r = 0; r < rounds; r++)); do
+declare -A best_wall best_compile
+games=0
+# run NAME INPUT OUTPUT: one compile by the engine, its best times kept
+run() {
+    local start end summary seconds
     start=$(now)
-    (cd "$work" && printf 'makebookpgn\ngames.pgn\nbook.srg\n20\nexit\n' | "$engine" >"$work/compile.log")
+    (cd "$work" && printf 'makebookpgn\n%s\n%s\n20\nexit\n' "$2" "$3" | "$engine" >"$work/compile.log")
     end=$(now)
     summary=$(grep -o 'Successfully parsed [0-9]* games in [0-9.e+-]* seconds' "$work/compile.log") ||
-        { echo "compile failed:"; tail -n 20 "$work/compile.log"; exit 1; }
+        { echo "compile of $2 into $3 failed:"; tail -n 20 "$work/compile.log"; exit 1; }
     games=$(echo "$summary" | awk '{print $3}')
     seconds=$(echo "$summary" | awk '{print $6}')
-    best_engine=$(smaller "$best_engine" "$(elapsed "$start" "$end")")
-    best_compile=$(smaller "$best_compile" "$seconds")
+    best_wall[$1]=$(smaller "${best_wall[$1]:-}" "$(elapsed "$start" "$end")")
+    best_compile[$1]=$(smaller "${best_compile[$1]:-}" "$seconds")
+}
+best_polyglot=""
+for ((r = 0; r < rounds; r++)); do
+    run srg games.pgn book.srg
+    run bin games.pgn book.bin
+    [ -z "$zst" ] || run "srg zst" "$zst" zst.srg
     if [ -n "$polyglot" ]; then
         start=$(now)
-        (cd "$work" && "$polyglot" make-book -pgn games.pgn -bin polyglot.bin -max-ply 20 >"$work/polyglot.log" 2>&1)
+        (cd "$work" && "$polyglot" make-book -pgn games.pgn -bin polyglot.bin -max-ply 21 >"$work/polyglot.log" 2>&1)
         end=$(now)
         best_polyglot=$(smaller "$best_polyglot" "$(elapsed "$start" "$end")")
     fi
 done
 
 records=$((($(stat -c %s "$work/book.srg") - 23) / 16))
-awk -v g="$games" -v s="$best_compile" -v w="$best_engine" -v r="$records" -v n="$rounds" 'BEGIN {
-    printf "games: %d  records: %d  best of %d runs: compile %.3f s, wall %.3f s\n", g, r, n, s, w
-    printf "engine:   %8.0f games/s (compile)  %8.0f games/s (wall, with start-up and exit)\n",
-        (s > 0 ? g / s : 0), g / w
-}'
-if [ -n "$polyglot" ]; then
-    awk -v g="$games" -v w="$best_engine" -v p="$best_polyglot" 'BEGIN {
-        printf "polyglot: %8.0f games/s (wall: %.3f s, make-book -max-ply 20)\n", g / p, p
-        printf "engine / polyglot, games per second by the wall clock: %.2f\n", p / w
+entries=$(($(stat -c %s "$work/book.bin") / 16))
+echo "games: $games  srg records: $records  bin entries: $entries  best of $rounds runs"
+kinds=(srg bin)
+[ -z "$zst" ] || kinds+=("srg zst")
+for kind in "${kinds[@]}"; do
+    awk -v k="$kind" -v g="$games" -v s="${best_compile[$kind]}" -v w="${best_wall[$kind]}" 'BEGIN {
+        printf "engine %-8s %8.0f games/s (compile %.3f s)  %8.0f games/s (wall %.3f s, with start-up and exit)\n",
+            k ":", (s > 0 ? g / s : 0), s, g / w, w
     }'
+done
+if [ -n "$zst" ]; then
+    cmp -s "$work/zst.srg" "$work/book.srg" || echo "the .zst input gave another book!"
+    awk -v p="${best_compile[srg]}" -v z="${best_compile[srg zst]}" -v pw="${best_wall[srg]}" -v zw="${best_wall[srg zst]}" 'BEGIN {
+        printf ".pgn.zst / plain, games per second: %.2f (compile), %.2f (wall)\n", (z > 0 ? p / z : 0), pw / zw
+    }'
+else
+    echo "zstd: not installed (apt-get install zstd), no compressed input"
+fi
+if [ -n "$polyglot" ]; then
+    awk -v g="$games" -v p="$best_polyglot" -v s="${best_wall[srg]}" -v b="${best_wall[bin]}" 'BEGIN {
+        printf "polyglot:       %8.0f games/s (wall %.3f s, make-book -max-ply 21)\n", g / p, p
+        printf "engine / polyglot, games per second by the wall clock: srg %.2f, bin %.2f\n", p / s, p / b
+    }'
+    if cmp -s "$work/book.bin" "$work/polyglot.bin"; then
+        echo "the engine's .bin book and polyglot's are the same file"
+    else
+        echo "the engine's .bin book differs from polyglot's!"
+    fi
 else
     echo "polyglot: not installed (apt-get install polyglot), no comparison"
 fi

@@ -4,9 +4,13 @@
 # alone; apt-get runs only when something is missing.
 set -euo pipefail
 
-packages=(g++ cmake make python3 pgn-extract)
+# libarchive-dev and zlib1g-dev let the book compiler read compressed
+# collections (the engine builds without them).
+packages=(g++ cmake make python3 pgn-extract libarchive-dev zlib1g-dev)
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(libgtest-dev xboard xvfb xauth fairymax polyglot pychess clang libclang-rt-14-dev)
+  # the compressed-collection tests pack their fixtures with these
+  packages+=(zstd bzip2 xz-utils zip)
 fi
 
 missing=()
