@@ -133,9 +133,11 @@ template <int SIGN>
 // The terms of a piece's move (mover colour and kind) from `from` to `to`,
 // where the cell (taken colour and kind) leaves.
 inline MoveTerms move_terms(int mover_color, int mover_kind, int taken_color, int taken_kind, int from, int to) {
-    const CellTerms& left = cell_terms[cell_index(mover_color, mover_kind, from)];
-    const CellTerms& reached = cell_terms[cell_index(mover_color, mover_kind, to)];
-    const CellTerms& gone = cell_terms[cell_index(taken_color, taken_kind, to)];
+    // The mover's terms on every square, and the taken cell's on `to`.
+    const CellTerms* const mine = &cell_terms[size_t(cell_index(mover_color, mover_kind, 0))];
+    const CellTerms& left = mine[from];
+    const CellTerms& reached = mine[to];
+    const CellTerms& gone = cell_terms[size_t(cell_index(taken_color, taken_kind, to))];
     return {left.key ^ reached.key ^ gone.key, reached.weight - left.weight, gone.weight};
 }
 // Applies a move's terms to the key and the sums, SIGN 1 for the move and
