@@ -238,12 +238,12 @@ inline void make_ordinary(MoveWord m, unsigned from, unsigned to, int flags) {
     put_bits(r.taken, taken);
 
     const int mover_kind = kind_of_bits(mover), taken_color = color_of_bits(taken), taken_kind = kind_of_bits(taken);
-    toggle_move<1>(us, mover_kind, taken_color, taken_kind, uint64_t(1) << from, uint64_t(1) << to);
-    put_bits(detail::board_cells[to], mover);
-    detail::board_cells[from] = EMPTY_CELL;
     r.terms = move_terms(us, mover_kind, taken_color, taken_kind, int(from), int(to));
     // An empty `to` has no weight: the taken side's sum loses nothing.
     apply_terms<1>(r.terms, us, them);
+    toggle_move<1>(us, mover_kind, taken_color, taken_kind, uint64_t(1) << from, uint64_t(1) << to);
+    put_bits(detail::board_cells[to], mover);
+    detail::board_cells[from] = EMPTY_CELL;
 
     const int new_ep = (flags & MOVE_DOUBLE_PUSH) ? square_passed(us, int(to)) : int(NO_SQUARE);
     const int new_rights = castle_rights & CASTLE_KEEP_MASK[from] & CASTLE_KEEP_MASK[to];

@@ -493,6 +493,40 @@ void set_check(const char* option, const std::string& value, bool& flag) {
         send("info string %s must be true or false, not \"%s\"", option, value.c_str());
 }
 
+// A spin option's value: true with n in min .. max, in `unit` (" MB", or
+// nothing); anything else keeps the option and says so.
+bool spin_value(const char* option, const std::string& value, long long min, long long max, const char* unit,
+                long long& n) {
+    if (whole_number(value, n) && n >= min && n <= max) return true;
+    send("info string %s must be %lld to %lld%s, not \"%s\"", option, min, max, unit, value.c_str());
+    return false;
+}
+
+// "BookFile": the book replaced by the file's, or no book, and why.
+void set_book_file(const std::string& value) {
+    switch (book::book_replace(find_book(value.c_str()).c_str())) {
+        case book::BookRead::LOADED: break;
+        case book::BookRead::CANNOT_OPEN:
+            send("info string book file \"%s\" cannot be opened: no book", value.c_str());
+            break;
+        case book::BookRead::SHORT_HEADER:
+        case book::BookRead::WRONG_VERSION:
+            send("info string \"%s\" is not a book of IO version %s: no book", value.c_str(), book::BOOK_IO_VERSION);
+            break;
+        case book::BookRead::NO_TABLE:
+            send("info string no memory for the book \"%s\": no book", value.c_str());
+            break;
+        case book::BookRead::NOT_ENTRIES:
+            send("info string \"%s\" is not a polyglot book: %lld bytes are not a whole number of entries: no book",
+                 value.c_str(), (long long)book::polyglot_file_bytes);
+            break;
+        case book::BookRead::KEYS_OUT_OF_ORDER:
+            send("info string \"%s\" is not a polyglot book: its keys are out of order at entry %lld: no book",
+                 value.c_str(), (long long)book::polyglot_fault_entry);
+            break;
+    }
+}
+
 void set_option(util::TextCursor& in) {
     if (in.word() != "name") {
         send("info string setoption: \"name\" expected");
@@ -507,64 +541,29 @@ void set_option(util::TextCursor& in) {
     long long n = 0;
 
     if (same_word(name, "Hash")) {
-        if (!whole_number(value, n) || n < HASH_MIN_MB || n > HASH_MAX_MB) {
-            send("info string Hash must be %d to %d MB, not \"%s\"", HASH_MIN_MB, HASH_MAX_MB, value.c_str());
-        } else if (n > hash_ceiling_mb || !search::tt_resize(int(n))) {
+        if (spin_value("Hash", value, HASH_MIN_MB, HASH_MAX_MB, " MB", n) &&
+            (n > hash_ceiling_mb || !search::tt_resize(int(n))))
             send("info string Hash: %lld MB cannot be allocated, the table stays at %d MB", n, search::tt_megabytes);
-        }
     } else if (same_word(name, "OwnBook")) {
         set_check("OwnBook", value, own_book);
     } else if (same_word(name, "BookFile")) {
-        switch (book::book_replace(find_book(value.c_str()).c_str())) {
-            case book::BookRead::LOADED: break;
-            case book::BookRead::CANNOT_OPEN:
-                send("info string book file \"%s\" cannot be opened: no book", value.c_str());
-                break;
-            case book::BookRead::SHORT_HEADER:
-            case book::BookRead::WRONG_VERSION:
-                send("info string \"%s\" is not a book of IO version %s: no book", value.c_str(),
-                     book::BOOK_IO_VERSION);
-                break;
-            case book::BookRead::NO_TABLE:
-                send("info string no memory for the book \"%s\": no book", value.c_str());
-                break;
-            case book::BookRead::NOT_ENTRIES:
-                send("info string \"%s\" is not a polyglot book: %lld bytes are not a whole number of entries: no book",
-                     value.c_str(), (long long)book::polyglot_file_bytes);
-                break;
-            case book::BookRead::KEYS_OUT_OF_ORDER:
-                send("info string \"%s\" is not a polyglot book: its keys are out of order at entry %lld: no book",
-                     value.c_str(), (long long)book::polyglot_fault_entry);
-                break;
-        }
+        set_book_file(value);
     } else if (same_word(name, "Clear Hash")) {
         search::tt_clear();
     } else if (same_word(name, "Ponder")) {
         set_check("Ponder", value, ponder_option);
     } else if (same_word(name, "MultiPV")) {
-        if (!whole_number(value, n) || n < 1 || n > search::MULTI_PV_LIMIT)
-            send("info string MultiPV must be 1 to %d, not \"%s\"", search::MULTI_PV_LIMIT, value.c_str());
-        else
-            search::multi_pv = int(n);
+        if (spin_value("MultiPV", value, 1, search::MULTI_PV_LIMIT, "", n)) search::multi_pv = int(n);
     } else if (same_word(name, "UCI_LimitStrength")) {
         set_check("UCI_LimitStrength", value, search::limit_strength);
     } else if (same_word(name, "UCI_Elo")) {
-        if (!whole_number(value, n) || n < search::STRENGTH_RATING_MIN || n > search::STRENGTH_RATING_MAX)
-            send("info string UCI_Elo must be %d to %d, not \"%s\"", search::STRENGTH_RATING_MIN,
-                 search::STRENGTH_RATING_MAX, value.c_str());
-        else
+        if (spin_value("UCI_Elo", value, search::STRENGTH_RATING_MIN, search::STRENGTH_RATING_MAX, "", n))
             search::strength_rating = int(n);
     } else if (same_word(name, "Skill Level")) {
-        if (!whole_number(value, n) || n < search::SKILL_LEVEL_MIN || n > search::SKILL_LEVEL_MAX)
-            send("info string Skill Level must be %d to %d, not \"%s\"", search::SKILL_LEVEL_MIN,
-                 search::SKILL_LEVEL_MAX, value.c_str());
-        else
+        if (spin_value("Skill Level", value, search::SKILL_LEVEL_MIN, search::SKILL_LEVEL_MAX, "", n))
             search::skill_level = int(n);
     } else if (same_word(name, "Move Overhead")) {
-        if (!whole_number(value, n) || n < 0 || n > MOVE_OVERHEAD_MAX_MS)
-            send("info string Move Overhead must be 0 to %lld ms, not \"%s\"", MOVE_OVERHEAD_MAX_MS, value.c_str());
-        else
-            move_overhead_ms = n;
+        if (spin_value("Move Overhead", value, 0, MOVE_OVERHEAD_MAX_MS, " ms", n)) move_overhead_ms = n;
     } else {
         send("info string unknown option \"%s\"", name.c_str());
     }
