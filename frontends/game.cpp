@@ -83,14 +83,20 @@ bool end_game_if_over(int& computer_side) {
     return true;
 }
 
+// A time per move leaves the depth open (the driver caps it at its deepest
+// iteration); a fixed depth leaves the time open, at a thousand seconds.
+constexpr int OPEN_DEPTH = 10000;
+constexpr int64_t OPEN_BUDGET_MS = 1000000;
+constexpr int64_t MS_PER_SECOND = 1000;
+
 void set_seconds_per_move(int seconds) {
-    search::time_budget_ms = int64_t(seconds) * 1000;
-    search::depth_limit = 10000;
+    search::time_budget_ms = int64_t(seconds) * MS_PER_SECOND;
+    search::depth_limit = OPEN_DEPTH;
 }
 
 void set_fixed_depth(int depth) {
     search::depth_limit = depth;
-    search::time_budget_ms = 1000000;
+    search::time_budget_ms = OPEN_BUDGET_MS;
 }
 
 void computer_turn(const TurnWords& words, int& computer_side) {
