@@ -66,6 +66,7 @@ void print_help() {
     std::printf("bench\t\t\t\tLoads benchmark position\n");
     std::printf("load             \t\tLoads a FEN position\n");
     std::printf("uci\t\t\t\tSwitches to the UCI protocol\n");
+    std::printf("strength N\t\t\tPlays weaker: skill level 0-20 (20 full), or a rating\n");
     std::printf("exit\t\t\t\tQuits program\n");
     std::printf("\n");
     std::printf("Moves are entered in co-ordinant notation\n\n");

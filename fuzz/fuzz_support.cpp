@@ -18,6 +18,7 @@
 #include "frontends/uci.h"
 #include "search/driver.h"
 #include "search/search.h"
+#include "search/strength.h"
 #include "search/tt.h"
 
 namespace fuzz {
@@ -117,6 +118,10 @@ void limit_search(int depth, int64_t ms) {
     search::use_book = false;
     // Left over from a UCI session ("go nodes", and the clock it reads often).
     search::search_node_limit = 0;
+    // A strength set by an earlier input ("strength 3", "setoption name
+    // Skill Level") would weaken every later one.
+    search::limit_strength = false;
+    search::skill_level = search::SKILL_LEVEL_MAX;
     search::fine_clock_checks = false;
     search::stop_requested = false;
     frontends::hash_ceiling_mb = 8;

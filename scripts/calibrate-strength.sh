@@ -29,7 +29,7 @@ RESULTS="$OUT/results.txt"
 [[ -x "$ENGINE" ]] || { echo "no engine at $ENGINE (build it first)" >&2; exit 2; }
 [[ -x "$STOCKFISH" ]] || { echo "no Stockfish at $STOCKFISH (apt-get install stockfish)" >&2; exit 2; }
 
-PAIRS=${PAIRS:-"L20:SF1500 L20:SF1700 L16:SF1350 L16:SF1500 L12:SF1350 L8:SF1350 L0:L4 L4:L8 L8:L12 L12:L16 L16:L20"}
+PAIRS=${PAIRS:-"L20:SF1500 L20:SF1700 L16:SF1500 L12:SF1350 L8:SF1350 L0:L2 L2:L4 L4:L6 L6:L8 L8:L12 L12:L16 L16:L20"}
 
 # An engine for a label: "L<n>" is this engine at Skill Level n, "SF<r>"
 # Stockfish limited to UCI_Elo r.

@@ -27,7 +27,8 @@ expects a score of 1 / (1 + 10^(-D/400))), a draw counting as half a win;
 every pair that met gets one virtual draw, so that a label that lost or won
 every game still has a finite rating. It prints a table: label, rating,
 the 95 % interval (1.96 standard errors from the fit's information), games,
-and the score of those games.
+and the score of those games; then the games of each pair, and the levels'
+ratings made monotone as search/strength.h's RATING_TABLE takes them.
 """
 import math
 import os
@@ -279,6 +280,22 @@ def fit(args):
     print("pairs:")
     for (a, b), (s, n) in sorted(pairs.items()):
         print(f"  {a} - {b}: {s:g} of {n}")
+    # The levels' ratings made monotone (adjacent levels that came out in
+    # the wrong order share their games' weighted mean), as search/strength.h
+    # takes them: RatedLevel entries of level (hundredths) and rating.
+    levels = sorted((int(x[1:]), x) for x in free if x[1:].isdigit())
+    blocks = []  # [rating sum weighted, weight, members]
+    for _, x in levels:
+        blocks.append([rating[x] * games[x], float(games[x]), [x]])
+        while len(blocks) > 1 and blocks[-2][0] / blocks[-2][1] >= blocks[-1][0] / blocks[-1][1]:
+            top = blocks.pop()
+            blocks[-1][0] += top[0]
+            blocks[-1][1] += top[1]
+            blocks[-1][2] += top[2]
+    print("RATING_TABLE:")
+    for total, weight, members in blocks:
+        for x in members:
+            print(f"    {{{int(x[1:]) * 100}, {total / weight:.0f}}},")
 
 
 def solve(m, v, keys):
