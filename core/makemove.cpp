@@ -450,7 +450,6 @@ int repetition_count() {
 }
 
 void shorten_history(int floor) {
-    constexpr int FIFTY_MOVE_PLIES = 100;
     int keep = fifty_clock < FIFTY_MOVE_PLIES ? fifty_clock : FIFTY_MOVE_PLIES;
     if (keep > game_ply - history_floor) keep = game_ply - history_floor;
     if (floor < 0 || floor + keep >= game_ply) return;
@@ -473,7 +472,7 @@ GameEnd check_game_over() {
         return side_to_move == BLACK ? GameEnd::WHITE_MATES : GameEnd::BLACK_MATES;
     }
     if (repetition_count() == 3) return GameEnd::REPETITION;
-    if (fifty_clock >= 100) return GameEnd::FIFTY_MOVES;
+    if (fifty_clock >= FIFTY_MOVE_PLIES) return GameEnd::FIFTY_MOVES;
     return GameEnd::NONE;
 }
 

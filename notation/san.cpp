@@ -6,6 +6,7 @@
 
 #include "core/attacks.h"
 #include "core/position.h"
+#include "util/bits.h"
 
 namespace notation {
 
@@ -124,7 +125,7 @@ int piece_origin(int kind, int want_file, int want_rank, int dest) {
     int origin = NO_SQUARE;
     bool origin_checked = false;
     for (uint64_t pieces = kind_squares[kind & 7] & color_squares[side_to_move]; pieces; pieces &= pieces - 1) {
-        const int sq = __builtin_ctzll(pieces);  // a1..h8 order
+        const int sq = util::lsb(pieces);  // a1..h8 order
         if (want_file != -1 && file_of(sq) != want_file) continue;
         if (want_rank != -1 && rank_of(sq) != want_rank) continue;
         if (!piece_reaches(sq, dest, false)) continue;

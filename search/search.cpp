@@ -43,10 +43,6 @@ void init_search() { quiet_order_scores = &history_scores; }
 
 namespace {
 
-// The fifty-move rule's plies without a capture or a pawn move: a node
-// whose clock has reached them is a draw once its moves are searched.
-constexpr int FIFTY_MOVE_PLIES = 100;
-
 // The deepest ply at which a node may still generate a list.
 constexpr int LAST_GENERATING_PLY = MAX_PLY - 2;
 
@@ -423,7 +419,8 @@ int alpha_beta(int depth, int alpha, int beta) {
     if (search_moves(n)) return beta;
 
     // 7. End of node
-    if (n.legal_found) return fifty_clock < FIFTY_MOVE_PLIES ? n.alpha : 0;
+    // A node whose fifty-move clock has run out is a draw once its moves are searched.
+    if (n.legal_found) return fifty_clock < core::FIFTY_MOVE_PLIES ? n.alpha : 0;
     return side_in_check(side_to_move) ? p - MATE_SCORE : 0;
 }
 

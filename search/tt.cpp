@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/position.h"
+#include "util/cpu.h"
 #include "util/platform.h"
 
 namespace search {
@@ -110,7 +111,7 @@ void tt_free() {
 TableEntry* tt_prefetch(uint64_t key) {
     if (tt_entries == nullptr) return nullptr;
     TableEntry* const e = &tt_entries[slot_index(key)];
-    __builtin_prefetch(e);
+    util::cpu::prefetch(e);
     return e;
 }
 

@@ -44,4 +44,14 @@ private:
     Features saved_;
 };
 
+// Asks the memory system to start bringing the cache line at p closer; a
+// hint that changes no answer (nothing where the compiler has no such hint).
+inline void prefetch(const void* p) {
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
 }  // namespace util::cpu
