@@ -1,8 +1,6 @@
 #include "book/book.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -16,6 +14,7 @@
 #include "core/makemove.h"
 #include "core/movegen.h"
 #include "core/position.h"
+#include "util/platform.h"
 
 namespace book {
 
@@ -107,7 +106,7 @@ namespace {
 int polyglot_fd = -1;
 
 void close_polyglot() {
-    if (polyglot_fd >= 0) ::close(polyglot_fd);
+    if (polyglot_fd >= 0) util::close_file(polyglot_fd);
     polyglot_fd = -1;
     polyglot_entries = 0;
 }
@@ -118,8 +117,8 @@ bool read_entries(int64_t first, int count, unsigned char* bytes) {
     const size_t wanted = size_t(count) * POLYGLOT_ENTRY_SIZE;
     size_t got = 0;
     while (got < wanted) {
-        const ssize_t r = ::pread(polyglot_fd, bytes + got, wanted - got, off_t(first * POLYGLOT_ENTRY_SIZE + got));
-        if (r < 0 && errno == EINTR) continue;
+        const long long r =
+            util::read_bytes_at(polyglot_fd, bytes + got, wanted - got, first * POLYGLOT_ENTRY_SIZE + int64_t(got));
         if (r <= 0) return false;
         got += size_t(r);
     }
@@ -173,20 +172,21 @@ BookRead open_polyglot(const char* name) {
     polyglot_file_bytes = 0;
     polyglot_fault_entry = 0;
     if (!is_regular_file(name)) return BookRead::CANNOT_OPEN;
-    const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
-    struct stat s;
+    util::FileInfo info;
+    int error = 0;
+    const int fd = util::open_for_reading(name, info, error);
     if (fd < 0) return BookRead::CANNOT_OPEN;
-    if (::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode)) {
-        ::close(fd);
+    if (!info.regular) {
+        util::close_file(fd);
         return BookRead::CANNOT_OPEN;
     }
-    polyglot_file_bytes = int64_t(s.st_size);
-    if (s.st_size % POLYGLOT_ENTRY_SIZE != 0) {
-        ::close(fd);
+    polyglot_file_bytes = info.size;
+    if (info.size % POLYGLOT_ENTRY_SIZE != 0) {
+        util::close_file(fd);
         return BookRead::NOT_ENTRIES;
     }
     polyglot_fd = fd;
-    polyglot_entries = int64_t(s.st_size) / POLYGLOT_ENTRY_SIZE;
+    polyglot_entries = info.size / POLYGLOT_ENTRY_SIZE;
     const int64_t fault = first_out_of_order();
     if (fault == -2) {
         close_polyglot();

@@ -5,7 +5,8 @@
 // GUI in a folder of its own choosing still has its settings and book:
 //   1. the working folder;
 //   2. the user's folder, $XDG_CONFIG_HOME/sorrelgrange (an absolute
-//      $XDG_CONFIG_HOME only), else ~/.config/sorrelgrange;
+//      $XDG_CONFIG_HOME only), else ~/.config/sorrelgrange; on Windows
+//      %APPDATA%\sorrelgrange (util/platform.h);
 //   3. the data folder of the installation the executable belongs to, found
 //      from the executable's own path: ../share/sorrelgrange beside bin/,
 //      ../share/games/sorrelgrange beside games/, and data/ beside it
@@ -13,7 +14,8 @@
 //      names this folder instead (empty: none).
 // The settings file is the first of these that holds one. A book name
 // without a folder is looked for beside the settings file that named it,
-// then in the same places; a name with a folder is used as it is written.
+// then in the same places; a name with a folder (a slash, on Windows also a
+// backslash or a drive) is used as it is written.
 #pragma once
 
 #include <string>

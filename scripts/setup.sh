@@ -1,16 +1,26 @@
 #!/usr/bin/env bash
 # Installs what building and running the engine needs on a Debian machine,
-# and (with --tests) what the tests need. Packages already present are left
-# alone; apt-get runs only when something is missing.
+# with --cross what the Windows and ARM64 cross builds need, and with
+# --tests what the tests need (the cross builds' packages included).
+# Packages already present are left alone; apt-get runs only when something
+# is missing.
 set -euo pipefail
 
 # libarchive-dev and zlib1g-dev let the book compiler read compressed
 # collections (the engine builds without them).
 packages=(g++ cmake make python3 pgn-extract libarchive-dev zlib1g-dev)
+# The cross builds and what runs their programs here, for the default book
+# and the tests: Windows (mingw-w64 with posix threads, its zlib, wine) and
+# ARM64 Linux (the aarch64 cross compiler, qemu-user-static).
+cross_packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 g++-aarch64-linux-gnu qemu-user-static)
+if [[ "${1:-}" == "--cross" ]]; then
+  packages+=("${cross_packages[@]}")
+fi
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(libgtest-dev xboard xvfb xauth fairymax polyglot pychess clang libclang-rt-14-dev)
   # the compressed-collection tests pack their fixtures with these
   packages+=(zstd bzip2 xz-utils zip)
+  packages+=("${cross_packages[@]}")
 fi
 
 missing=()

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the unit, session and script tests in
-# a Release build and again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then each fuzz target for a bounded time.
+# a Release build, the session tests and the output-checking scripts in the
+# Windows and ARM64 cross builds (under wine and qemu-aarch64), the tests
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, then each
+# fuzz target for a bounded time.
 # FUZZ_SECONDS (default 60) sets the time per fuzz target; 0 skips fuzzing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,6 +26,17 @@ run_suite() {  # build-dir, ctest exclusion regex, extra cmake arguments...
 
 echo "== Release build"
 run_suite "$root/build-test" "" -DCMAKE_BUILD_TYPE=Release
+
+# The cross builds run the sessions and the output-checking scripts (perft,
+# bench signature, books, a CECP and a UCI match) with their programs under
+# an emulator; the Windows build adds its own file-name checks.
+for target in x86_64-w64-mingw32:windows aarch64-linux-gnu:aarch64; do
+  started=$SECONDS
+  echo "== Cross build ${target%%:*} (programs run under $([[ $target == *windows ]] && echo wine || echo qemu-aarch64))"
+  run_suite "$root/build-${target##*:}" "" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/${target%%:*}.cmake"
+  echo "== Cross build ${target%%:*}: $((SECONDS - started)) s"
+done
 # The matches under xboard play on the clock, which an instrumented engine
 # several times slower would lose for reasons of its own; they run in the
 # Release suite only (the CECP matches and the UCI match through polyglot).

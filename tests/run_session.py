@@ -4,7 +4,10 @@
 usage: run_session.py [--runner COMMAND] ENGINE SESSION.in
 
 --runner COMMAND (words split as a shell splits them) starts ENGINE through
-another program: a cross build's emulator (wine, qemu-aarch64).
+another program: a cross build's emulator (wine, qemu-aarch64). A session
+with sleeps or waits then sends its first input only once the engine has
+printed its first line, so that the emulator's start-up does not eat into
+the first sleep.
 
 The engine starts in a fresh temporary folder. When SESSION.files/ exists its
 contents are copied there first (settings, books, FEN and PGN files). The
@@ -239,7 +242,7 @@ def judge_best_moves(data, actual):
     return faults
 
 
-def run_engine(command, session, work):
+def run_engine(command, session, work, emulated=False):
     with open(session, "rb") as f:
         data = f.read()
     steps = [b""]
@@ -256,6 +259,9 @@ def run_engine(command, session, work):
     proc = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, cwd=work)
     out = Output(proc.stdout)
     missed = []
+    if emulated:
+        out.wait_for(b"")
+        out.seen = 0
     try:
         for step in steps:
             if isinstance(step, float):
@@ -291,7 +297,7 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         if os.path.isdir(base + ".files"):
             shutil.copytree(base + ".files", work, dirs_exist_ok=True)
-        proc, missed = run_engine(runner + [engine], session, work)
+        proc, missed = run_engine(runner + [engine], session, work, emulated=bool(runner))
         actual = proc.stdout.decode("latin-1")
         failures = [f"no line starting with {m!r} within {WAIT_SECONDS} s of the wait for it" for m in missed]
         with open(session, "rb") as f:

@@ -18,6 +18,7 @@
 #include "search/driver.h"
 #include "search/search.h"
 #include "search/tt.h"
+#include "util/platform.h"
 #include "util/text.h"
 
 using namespace core;
@@ -47,6 +48,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    util::use_binary_standard_streams();
     int depth = 5;
     if (argc > 2) return usage();
     if (argc > 1) {

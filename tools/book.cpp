@@ -17,6 +17,7 @@
 #include "core/position.h"
 #include "notation/fen.h"
 #include "notation/movetext.h"
+#include "util/platform.h"
 
 using namespace core;
 using namespace notation;
@@ -175,6 +176,7 @@ int stats(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    util::use_binary_standard_streams();
     if (argc < 2) return usage();
     build_ray_tables();
     init_zobrist_keys();

@@ -17,6 +17,7 @@
 #include "core/position.h"
 #include "notation/fen.h"
 #include "notation/movetext.h"
+#include "util/platform.h"
 #include "util/text.h"
 
 using namespace core;
@@ -46,6 +47,7 @@ const char* fen_fault(FenRecord r) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    util::use_binary_standard_streams();
     if (argc < 3) return usage();
     bool bench = false;
     for (int i = 3; i < argc; ++i) {

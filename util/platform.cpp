@@ -105,6 +105,7 @@ bool line_is_waiting(HANDLE in) {
 void use_binary_standard_streams() {
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
 }
 
 void lock_output() { _lock_file(stdout); }
@@ -182,6 +183,7 @@ FileInfo file_info(const char* name) {
     info.regular = (s.st_mode & _S_IFMT) == _S_IFREG;
     info.folder = (s.st_mode & _S_IFMT) == _S_IFDIR;
     info.mode = unsigned(s.st_mode & 0777);
+    info.size = int64_t(s.st_size);
     HANDLE h = CreateFileW(w.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h != INVALID_HANDLE_VALUE) {
@@ -207,6 +209,8 @@ int open_for_reading(const char* name, FileInfo& info, int& error) {
     HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
     info.exists = true;
     info.regular = GetFileType(h) == FILE_TYPE_DISK;
+    LARGE_INTEGER size;
+    if (info.regular && GetFileSizeEx(h, &size)) info.size = int64_t(size.QuadPart);
     identify(h, info);
     error = 0;
     return fd;
@@ -218,6 +222,20 @@ long long read_bytes(int fd, void* bytes, size_t count) {
         const int got = _read(fd, bytes, n);
         if (got >= 0 || errno != EINTR) return got;
     }
+}
+
+long long read_bytes_at(int fd, void* bytes, size_t count, int64_t offset) {
+    HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    OVERLAPPED at = {};
+    at.Offset = DWORD(uint64_t(offset));
+    at.OffsetHigh = DWORD(uint64_t(offset) >> 32);
+    DWORD got = 0;
+    const DWORD n = count > 0x7fffffffu ? 0x7fffffffu : DWORD(count);
+    if (ReadFile(h, bytes, n, &got, &at)) return got;
+    const DWORD error = GetLastError();
+    if (error == ERROR_HANDLE_EOF) return 0;
+    errno = errno_of(error);
+    return -1;
 }
 
 int write_bytes(int fd, const void* bytes, size_t count) {
@@ -317,6 +335,7 @@ FileInfo info_of(const struct stat& s) {
     info.device = uint64_t(s.st_dev);
     info.file = uint64_t(s.st_ino);
     info.mode = unsigned(s.st_mode & 07777);
+    info.size = int64_t(s.st_size);
     return info;
 }
 
@@ -439,6 +458,13 @@ int open_for_reading(const char* name, FileInfo& info, int& error) {
 long long read_bytes(int fd, void* bytes, size_t count) {
     for (;;) {
         const ssize_t n = ::read(fd, bytes, count);
+        if (n >= 0 || errno != EINTR) return n;
+    }
+}
+
+long long read_bytes_at(int fd, void* bytes, size_t count, int64_t offset) {
+    for (;;) {
+        const ssize_t n = ::pread(fd, bytes, count, off_t(offset));
         if (n >= 0 || errno != EINTR) return n;
     }
 }

@@ -19,9 +19,10 @@ namespace util {
 
 // ---- Standard streams
 
-// Standard input and output as bytes: on Windows "\n" is written as "\n"
-// (no "\r" added) and an input "\r\n" reaches the readers, which read it as
-// "\n" on every system. Nothing to do elsewhere. Called once at start-up.
+// The standard streams as bytes: on Windows "\n" is written as "\n" (no
+// "\r" added, on standard output and error) and an input "\r\n" reaches the
+// readers, which read it as "\n" on every system. Nothing to do elsewhere.
+// Called once at start-up, by every program.
 void use_binary_standard_streams();
 
 // Holds standard output for one thread while it writes a line (the C
@@ -63,7 +64,8 @@ std::string user_settings_folder();
 // True when `path` names a regular file (not a folder, a FIFO or a device).
 bool is_regular_file(const char* path);
 
-// ---- Files the book compiler reads and writes, as descriptors
+// ---- Files read and written as descriptors (the book compiler, polyglot
+// books)
 //
 // A compile reads its input through a descriptor and writes the book to a
 // temporary file beside the target, flushed to the disk and then renamed
@@ -76,6 +78,7 @@ struct FileInfo {
     bool identified = false;        // device and file are known
     uint64_t device = 0, file = 0;  // together: the file, whatever names it
     unsigned mode = 0;              // permission bits
+    int64_t size = 0;               // bytes, of a regular file
 };
 
 // What `name` is; exists is false when it cannot be asked.
@@ -92,6 +95,9 @@ int open_for_reading(const char* name, FileInfo& info, int& error);
 // Up to `count` bytes: their number, 0 at the end, -1 with errno set.
 // Interrupted reads are retried.
 long long read_bytes(int fd, void* bytes, size_t count);
+// Up to `count` bytes from byte `offset` of the file on, whatever the
+// descriptor's position: as read_bytes.
+long long read_bytes_at(int fd, void* bytes, size_t count, int64_t offset);
 // Writes all `count` bytes; 0, or the errno of the failure.
 int write_bytes(int fd, const void* bytes, size_t count);
 void close_file(int fd);

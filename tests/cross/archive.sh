@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The release archive of a cross build, as cpack makes it: the Windows .zip
+# or the ARM64 .tar.gz unpacks into one folder holding the engine and its
+# tools,
+# data/ with the settings file and the default book, and the README (with
+# the GUI note for Windows); the programs need nothing beside them (static:
+# on Windows only system DLLs, on ARM64 no shared library at all); and the
+# engine unpacked there, started from another folder, reads that settings
+# file and book and plays.
+#
+# usage: archive.sh BUILD_DIR/emulated   (the launchers of a cross build)
+set -u
+emulated=$(cd "${1:?usage: archive.sh BUILD_DIR/emulated}" && pwd)
+build=$(cd "$emulated/.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+if [ -f "$build/sorrelgrange.exe" ]; then
+    name=sorrelgrange-$version-windows-x86_64 suffix=.exe archive=zip
+    files="GUI-SETUP.txt README.txt data/iccf10k.srg data/sorrelgrange_5_00.ini sorrelgrange-bench.exe sorrelgrange-book.exe sorrelgrange-perft.exe sorrelgrange.exe"
+else
+    name=sorrelgrange-$version-linux-aarch64 suffix="" archive=tar.gz
+    files="README.md data/iccf10k.srg data/sorrelgrange_5_00.ini sorrelgrange-bench sorrelgrange-book sorrelgrange-perft sorrelgrange.6 sorrelgrange"
+fi
+
+(cd "$build" && cpack -G "$([ "$archive" = zip ] && echo ZIP || echo TGZ)" -B "$work/out") >"$work/cpack.log" 2>&1 \
+    || { cat "$work/cpack.log"; echo "FAIL: cpack"; exit 1; }
+package="$work/out/$name.$archive"
+[ -f "$package" ] || { ls "$work/out"; echo "FAIL: no $name.$archive"; exit 1; }
+mkdir "$work/unpacked"
+if [ "$archive" = zip ]; then
+    python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$package" "$work/unpacked"
+else
+    tar -xzf "$package" -C "$work/unpacked"
+fi
+listed=$(cd "$work/unpacked" && find . -type f | sed 's|^\./||' | sort | tr '\n' ' ')
+expected=$(for f in $files; do echo "$name/$f"; done | sort | tr '\n' ' ')
+[ "$listed" = "$expected" ] || fail "archive contents: $listed, expected $expected"
+top="$work/unpacked/$name"
+cmp -s "$top/data/iccf10k.srg" "$build/data/iccf10k.srg" || fail "the archive's book is not the build's"
+cmp -s "$top/data/sorrelgrange_5_00.ini" "$(dirname "$0")/../../data/sorrelgrange_5_00.ini" || fail "the settings file differs"
+
+for program in sorrelgrange sorrelgrange-perft sorrelgrange-bench sorrelgrange-book; do
+    binary="$top/$program$suffix"
+    if [ "$archive" = zip ]; then
+        dlls=$(x86_64-w64-mingw32-objdump -p "$binary" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')
+        for dll in $dlls; do
+            case $dll in kernel32.dll | msvcrt.dll | user32.dll | advapi32.dll | ws2_32.dll) ;;
+                *) fail "$program$suffix needs $dll" ;; esac
+        done
+    else
+        readelf -d "$binary" 2>/dev/null | grep -q NEEDED && fail "$program needs shared libraries"
+        readelf -l "$binary" | grep -q 'INTERP' && fail "$program needs a dynamic loader"
+    fi
+done
+[ "$archive" = zip ] && ! grep -q $'\r$' "$top/README.txt" && fail "README.txt has no Windows line ends"
+
+mkdir "$work/elsewhere"
+out=$(cd "$work/elsewhere" && printf 'uci\nposition startpos moves e2e4\ngo depth 4\nisready\nquit\n' |
+      env -u SORRELGRANGE_DATA_DIR "$build/target-run" "$top/sorrelgrange$suffix")
+grep -qx 'sorrelgrange_5_00.ini found. Loading engine attributes.' <<<"$out" || fail "the unpacked engine found no settings file"
+grep -qx 'Opening book iccf10k.srg loaded!' <<<"$out" || fail "the unpacked engine loaded no book"
+grep -q '^bestmove [a-h][1-8][a-h][1-8]' <<<"$out" || fail "the unpacked engine gave no move"
+version_line=$("$build/target-run" "$top/sorrelgrange$suffix" --version)
+[ "$version_line" = "Sorrelgrange $version QX" ] || fail "--version: $version_line"
+
+[ "$failed" = 0 ] && echo "$name.$archive: contents, static programs, settings and book from its own folder"
+exit "$failed"
