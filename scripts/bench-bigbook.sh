@@ -86,7 +86,7 @@ def run(cwd):
     p.wait()
     return start_up, moves
 
-cases = [("no book", folder("none", "none.srg")), ("100 MB polyglot" if size > 99e6 else "polyglot", folder("big", book))]
+cases = [("no book", folder("none", "none.srg")), ("%d MB polyglot" % round(size / 1e6), folder("big", book))]
 results = {name: [] for name, _ in cases}
 for _ in range(rounds):
     for name, cwd in cases:

@@ -33,20 +33,21 @@ constexpr int LEVEL_STEP = 100;  // hundredths of a skill step
 constexpr int FULL_LEVEL = SKILL_LEVEL_MAX * LEVEL_STEP;
 
 // Measured rating of each calibrated level, lowest first; the last is full
-// strength. Ratings between two entries are interpolated.
+// strength. Ratings between two entries are interpolated. From a run of
+// scripts/calibrate-strength.sh (234 games; the README has its table).
 struct RatedLevel {
     int level;
     int rating;
 };
 constexpr std::array<RatedLevel, 8> RATING_TABLE{{
-    {0, 800},
-    {300, 950},
-    {600, 1100},
-    {900, 1250},
-    {1200, 1350},
-    {1500, 1450},
-    {1800, 1550},
-    {FULL_LEVEL, 1620},
+    {0, 562},
+    {200, 620},
+    {400, 783},
+    {600, 952},
+    {800, 1047},
+    {1200, 1367},
+    {1600, 1533},
+    {FULL_LEVEL, 1749},
 }};
 constexpr int STRENGTH_RATING_MIN = RATING_TABLE.front().rating;
 constexpr int STRENGTH_RATING_MAX = RATING_TABLE.back().rating;
