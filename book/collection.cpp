@@ -59,7 +59,7 @@ long long read_fully(int fd, unsigned char* to, size_t count) {
 
 [[maybe_unused]] std::array<unsigned char, size_t(1) << 16> compressed_buffer;
 
-void set_message(PgnInput& in, const char* text) {
+[[maybe_unused]] void set_message(PgnInput& in, const char* text) {
     std::snprintf(in.message, sizeof in.message, "%s", text != nullptr && text[0] != '\0' ? text : "damaged data");
     // (libarchive ends some of its texts with a line feed)
     for (size_t n = std::strlen(in.message); n > 0 && (in.message[n - 1] == '\n' || in.message[n - 1] == ' ');)

@@ -61,7 +61,6 @@ cat first.pgn second.PGN >two.pgn
 if grep -q 'built without libarchive' <(compile games.pgn.xz none.srg 20; cat result.txt); then
     # 0. A build that reads plain PGN only
     echo "this build reads no compressed collections: checking its refusals"
-    cp /dev/null old.srg
     echo kept >old.srg
     for input in games.pgn.bz2 games.pgn.xz games.pgn.zst games.zip; do
         compile "$input" old.srg 20
