@@ -40,7 +40,10 @@ void probe_here() {
     const fuzz::Snapshot before = fuzz::snapshot();
     const MoveWord m = book::book_pick_move();
     fuzz::require(fuzz::snapshot() == before, "book_pick_move changed the position");
-    if (held.empty() || book::book_size <= 0) {
+    if (book::book_format == book::BookFormat::POLYGLOT) {
+        // Read in place: whatever the entries say, only a legal move comes back.
+        if (m != 0) fuzz::require(fuzz::is_generated_legal_move(m), "a polyglot book move that is not legal here");
+    } else if (held.empty() || book::book_size <= 0) {
         fuzz::require(m == 0, "a book move for a position the book does not hold");
     } else {
         bool found = false;
@@ -67,12 +70,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::strcpy(frontends::book_file_name, "b.srg");
     book::book_free();
     frontends::allocate_book(frontends::book_file_name);
+    // Bytes that are no .srg header and a whole number of 16-byte entries
+    // are taken for a polyglot book, whatever the name says.
+    const bool polyglot = book::book_file_format("b.srg") == book::BookFormat::POLYGLOT;
     const long long expected = size / 16 >= 1 ? (long long)(size / 16) - 1 : 0;
-    fuzz::require(book::book_size == expected, "book_size is not the length's record count");
+    if (!polyglot) fuzz::require(book::book_size == expected, "book_size is not the length's record count");
     fuzz::require(book::book_table_entries >= 1 && book::book_table_entries >= book::book_size,
                   "the table has no room for the book");
     const int loaded = book::book_load("b.srg");
-    if (size < 23 || std::memcmp(data + 18, "3.00", 4) != 0) fuzz::require(loaded == 0, "a bad header was accepted");
+    if (!polyglot && (size < 23 || std::memcmp(data + 18, "3.00", 4) != 0))
+        fuzz::require(loaded == 0, "a bad header was accepted");
     if (loaded == 0) fuzz::require(book::book_table[0].key == 0, "a failed load left a book");
 
     fuzz::limit_search(1, 5);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "book/book.h"
+#include "book/collection.h"
 #include "book/pgn.h"
 #include "core/hash.h"
 #include "core/makemove.h"
@@ -52,6 +53,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         text.remove_prefix(1);
     }
     fuzz::write_file("in.pgn", text);
+    // Bytes that open like a compressed collection are read as one: damaged
+    // (as almost all such inputs are), they are refused and an old book stays.
+    if (book::compression_of(reinterpret_cast<const unsigned char*>(text.data()), text.size()) !=
+        book::Compression::NONE) {
+        fuzz::write_file("out.srg", "old book");
+        if (!book::compile_pgn_book("in.pgn", "out.srg", max_ply))
+            fuzz::require(fuzz::read_file("out.srg") == "old book", "a refused collection replaced the book");
+        fuzz::check_position(true);
+        search_ply = 0;
+        return 0;
+    }
     // No tag section, no game: nothing is written, and an old book stays.
     if (text.find('[') == std::string_view::npos) {
         fuzz::write_file("out.srg", "old book");
