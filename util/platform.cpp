@@ -362,12 +362,8 @@ int resolve_links(const char* name, char (&target)[PATH_MAX]) {
 
 // The rename itself must reach the disk too: the folder is synced.
 void sync_folder_of(const std::string& target) {
-    std::string folder = target;
-    const size_t slash = folder.rfind('/');
-    if (slash == std::string::npos)
-        folder = ".";
-    else
-        folder.resize(slash == 0 ? 1 : slash);
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash == 0 ? 1 : slash);
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
