@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/movegen.h"
+#include "core/rules.h"
 #include "core/position.h"
 
 namespace book {
@@ -243,27 +244,14 @@ bool holds(int sq, int kind, int color) { return board[sq].kind == kind && board
 // The castle rights as the format counts them, in its order (white short,
 // white long, black short, black long): the right, with king and rook on
 // their squares.
-struct CastleCorner {
-    int right, king, rook, color;
-};
-constexpr std::array<CastleCorner, 4> CASTLE_CORNERS = {{
-    {CASTLE_WK, 4, 7, WHITE},
-    {CASTLE_WQ, 4, 0, WHITE},
-    {CASTLE_BK, 60, 63, BLACK},
-    {CASTLE_BQ, 60, 56, BLACK},
-}};
-
-// Whether a pawn of the side to move could take en passant on ep_square:
-// the square on the rank a double push leaves it on and empty, the pawn
-// that passed it beside one of the side's pawns.
+// Whether a pawn of the side to move could take en passant on ep_square
+// (whether the capture is legal is not asked): a usable en-passant square,
+// the pawn that passed it beside one of the side's pawns.
 bool en_passant_counts() {
+    if (!en_passant_open()) return false;
     const int e = ep_square;
-    const bool white = side_to_move == WHITE;
-    if (white ? (e < 40 || e > 47) : (e < 16 || e > 23)) return false;
-    const int passed = white ? e - 8 : e + 8;
-    if (!cell_empty(e) || !holds(passed, PAWN, opponent)) return false;
-    return (file_of(e) > 0 && holds(passed - 1, PAWN, side_to_move)) ||
-           (file_of(e) < 7 && holds(passed + 1, PAWN, side_to_move));
+    return (file_of(e) > 0 && holds(en_passant_left(side_to_move, e), PAWN, side_to_move)) ||
+           (file_of(e) < 7 && holds(en_passant_right(side_to_move, e), PAWN, side_to_move));
 }
 
 constexpr int square_field(int sq) { return sq & 63; }
@@ -293,9 +281,10 @@ uint64_t polyglot_key() {
     uint64_t key = 0;
     for (int sq = 0; sq < 64; ++sq)
         if (!cell_empty(sq)) key ^= POLYGLOT_RANDOM[64 * piece_index(board[sq]) + sq];
+    // The castles in the format's order: White's short and long, then Black's.
     for (int i = 0; i < 4; ++i) {
-        const CastleCorner& c = CASTLE_CORNERS[i];
-        if ((castle_rights & c.right) && holds(c.king, KING, c.color) && holds(c.rook, ROOK, c.color))
+        const CastleRule& c = CASTLES[std::size_t(i)];
+        if ((castle_rights & c.right) && holds(c.king_from, KING, c.color) && holds(c.rook_from, ROOK, c.color))
             key ^= POLYGLOT_RANDOM[CASTLE_OFFSET + i];
     }
     if (en_passant_counts()) key ^= POLYGLOT_RANDOM[EN_PASSANT_OFFSET + file_of(ep_square)];
@@ -307,7 +296,7 @@ uint16_t encode_polyglot_move(MoveWord m) {
     const int from = square_field(move_from(m));
     int to = square_field(move_to(m));
     // The king's two squares towards a rook become the rook's corner.
-    if (move_flags(m) & MOVE_CASTLE) to = to > from ? to + 1 : to - 2;
+    if (move_flags(m) & MOVE_CASTLE) to = castle_to(to)->rook_from;
     const int promotion = (move_flags(m) & MOVE_PROMOTION) ? move_promotion(m) - PAWN : 0;
     return uint16_t(to | from << 6 | promotion << 12);
 }
@@ -318,10 +307,10 @@ MoveWord decode_polyglot_move(uint16_t move) {
     const int promotion = move >> 12 & 7;
     if (promotion > 4) return 0;
     // A king on its first square taking its own rook's corner is a castle.
-    if (holds(from, KING, side_to_move) && (from == 4 || from == 60)) {
-        if (to == from + 3 && holds(to, ROOK, side_to_move)) to = from + 2;
-        if (to == from - 4 && holds(to, ROOK, side_to_move)) to = from - 2;
-    }
+    for (const CastleRule& c : CASTLES)
+        if (c.color == side_to_move && from == c.king_from && to == c.rook_from && holds(from, KING, side_to_move) &&
+            holds(to, ROOK, side_to_move))
+            to = c.king_to;
     const MoveWord m = generated_move(from, to, promotion == 0 ? 0 : promotion + PAWN);
     // A promotion without its piece, or a piece given to a move that does not
     // promote, is no move.

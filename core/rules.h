@@ -81,14 +81,14 @@ constexpr bool en_passant_trusted(int taker, int ep) {
     return unsigned(ep - square_of(0, taker == WHITE ? 5 : 2)) < 8u;
 }
 constexpr int passed_pawn_square(int taker, int ep) { return ep - pawn_step(taker); }
-
-// The fifty-move rule: plies without a capture or a pawn move after which
-// the game is drawn.
-constexpr int FIFTY_MOVE_PLIES = 100;
 constexpr int en_passant_left(int taker, int ep) { return passed_pawn_square(taker, ep) - 1; }
 constexpr int en_passant_right(int taker, int ep) { return passed_pawn_square(taker, ep) + 1; }
 // The square a double push of `mover`'s pawn to `to` passes over.
 constexpr int square_passed(int mover, int to) { return to - pawn_step(mover); }
+
+// The fifty-move rule: plies without a capture or a pawn move after which
+// the game is drawn.
+constexpr int FIFTY_MOVE_PLIES = 100;
 
 // ---- Castles --------------------------------------------------------------
 

@@ -17,6 +17,7 @@
 #include "core/position.h"
 #include "notation/fen.h"
 #include "notation/movetext.h"
+#include "tools/fen_argument.h"
 #include "util/platform.h"
 
 using namespace core;
@@ -32,17 +33,6 @@ int usage(const char* fault = nullptr, const char* word = nullptr) {
     if (fault != nullptr) std::fprintf(stderr, "sorrelgrange-book: %s: \"%s\"\n", fault, word);
     std::fprintf(stderr, "%s\n", USAGE);
     return 2;
-}
-
-const char* fen_fault(FenRecord r) {
-    switch (r) {
-        case FenRecord::SET_UP: break;
-        case FenRecord::FIELD_COUNT: return "the FEN needs 4 to 6 fields";
-        case FenRecord::SIDE: return "the side to move must be w or b";
-        case FenRecord::REFUSED: return "cannot read the FEN";
-        case FenRecord::NOT_PLAYABLE: return "the FEN is no playable position";
-    }
-    return nullptr;
 }
 
 const char* format_name() { return book::book_format == book::BookFormat::POLYGLOT ? "polyglot" : ".srg"; }
@@ -95,7 +85,7 @@ const char* code_text(uint16_t code) {
 // One line per move in file order (the order the engine's "book move i of
 // n" counts), its weight and its share of the position's legal weight.
 int probe(const char* name, const char* fen) {
-    if (const char* fault = fen_fault(set_up_fen_record(fen))) return usage(fault, fen);
+    if (const char* fault = tools::fen_fault(set_up_fen_record(fen))) return usage(fault, fen);
     if (!open_book(name)) return 1;
     static book::BookMove moves[book::BOOK_MOVES_LIMIT];
     const int n = book::book_moves(moves, book::BOOK_MOVES_LIMIT);

@@ -17,6 +17,7 @@
 #include "core/position.h"
 #include "notation/fen.h"
 #include "notation/movetext.h"
+#include "tools/fen_argument.h"
 #include "util/platform.h"
 #include "util/text.h"
 
@@ -31,17 +32,6 @@ int usage(const char* fault = nullptr, const char* word = nullptr) {
     if (fault != nullptr) std::fprintf(stderr, "sorrelgrange-perft: %s: \"%s\"\n", fault, word);
     std::fprintf(stderr, "usage: sorrelgrange-perft \"<FEN>\" <depth 0..%d> [--bench]\n", MAX_PLY - 2);
     return 2;
-}
-
-const char* fen_fault(FenRecord r) {
-    switch (r) {
-        case FenRecord::SET_UP: break;
-        case FenRecord::FIELD_COUNT: return "the FEN needs 4 to 6 fields";
-        case FenRecord::SIDE: return "the side to move must be w or b";
-        case FenRecord::REFUSED: return "cannot read the FEN";
-        case FenRecord::NOT_PLAYABLE: return "the FEN is no playable position";
-    }
-    return nullptr;
 }
 
 }  // namespace
@@ -63,7 +53,7 @@ int main(int argc, char** argv) {
     init_zobrist_keys();
     reset_position();
     // The same reading as a protocol's FEN: a position the generator can walk.
-    if (const char* fault = fen_fault(set_up_fen_record(argv[1]))) return usage(fault, argv[1]);
+    if (const char* fault = tools::fen_fault(set_up_fen_record(argv[1]))) return usage(fault, argv[1]);
 
     const auto start = std::chrono::steady_clock::now();
     uint64_t total = 0;
