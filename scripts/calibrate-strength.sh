@@ -4,8 +4,8 @@
 #
 #   bash scripts/calibrate-strength.sh [ENGINE]      (default build/sorrelgrange)
 #
-# Plays, one game at a time under nice, at 10 s + 0.1 s a side (TC_MS and
-# INC_MS change it), with the project's own UCI match runner
+# Plays, JOBS games at a time (default 1) under nice, at 10 s + 0.1 s a side
+# (TC_MS and INC_MS change it), with the project's own UCI match runner
 # (scripts/strength_match.py):
 #   - skill levels against Debian's Stockfish 15.1 (/usr/games/stockfish, one
 #     thread, 16 MB) with UCI_LimitStrength on at UCI_Elo points from 1350
@@ -18,11 +18,18 @@
 # to the first); then the fit prints the table of ratings with their 95 %
 # intervals and games. PAIRS="L8:SF1350 L4:L8" plays only those pairs.
 # search/strength.h's RATING_TABLE is the table of such a run.
+#
+# A label "E<rating>" is this engine asked for that rating (UCI_LimitStrength
+# on, UCI_Elo <rating>): PAIRS="E1000:L8 E1000:L4 ..." checks the table's
+# labels after a calibration, and the fit prints how far each measured
+# rating is from the rating asked for. Keep JOBS below the free cores: each
+# game has one engine thinking at a time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ENGINE=$(realpath "${1:-build/sorrelgrange}")
 STOCKFISH=${STOCKFISH:-/usr/games/stockfish}
 ROUNDS=${ROUNDS:-10}
+JOBS=${JOBS:-1}
 OUT=calibrate-strength
 mkdir -p "$OUT/run"
 RESULTS="$OUT/results.txt"
@@ -35,24 +42,36 @@ PAIRS=${PAIRS:-"L20:SF1500 L20:SF1700 L16:SF1500 L12:SF1350 L8:SF1350 L0:L2 L2:L
 # Stockfish limited to UCI_Elo r.
 command_of() {
     case $1 in
-        L*) echo "cd '$PWD/$OUT/run' && exec nice '$ENGINE'" ;;
+        L* | E*) echo "cd '$PWD/$OUT/run' && exec nice '$ENGINE'" ;;
         SF*) echo "exec nice '$STOCKFISH'" ;;
     esac
 }
 options_of() {
     case $1 in
         L*) echo "Skill Level=${1#L}" ;;
+        E*) echo "UCI_LimitStrength=true,UCI_Elo=${1#E}" ;;
         SF*) echo "Threads=1,Hash=16,UCI_LimitStrength=true,UCI_Elo=${1#SF}" ;;
     esac
 }
 
+play_pair() {
+    local a=${1%%:*} b=${1##*:}
+    nice python3 scripts/strength_match.py play "$RESULTS" 2 \
+        "$a" "$(command_of "$a")" "$(options_of "$a")" "$b" "$(command_of "$b")" "$(options_of "$b")" |
+        tail -1
+}
+
+running=0
 for ((round = 1; round <= ROUNDS; ++round)); do
     for pair in $PAIRS; do
-        a=${pair%%:*} b=${pair##*:}
-        nice python3 scripts/strength_match.py play "$RESULTS" 2 \
-            "$a" "$(command_of "$a")" "$(options_of "$a")" "$b" "$(command_of "$b")" "$(options_of "$b")" |
-            tail -1
+        if ((running >= JOBS)); then
+            wait -n || true
+            running=$((running - 1))
+        fi
+        play_pair "$pair" &
+        running=$((running + 1))
     done
-    echo "round $round done"
+    echo "round $round started"
 done
+wait
 python3 scripts/strength_match.py fit "$RESULTS"

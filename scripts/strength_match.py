@@ -28,7 +28,9 @@ every pair that met gets one virtual draw, so that a label that lost or won
 every game still has a finite rating. It prints a table: label, rating,
 the 95 % interval (1.96 standard errors from the fit's information), games,
 and the score of those games; then the games of each pair, and the levels'
-ratings made monotone as search/strength.h's RATING_TABLE takes them.
+ratings made monotone as search/strength.h's RATING_TABLE takes them. A label
+"E<rating>" (the engine asked for that rating) is fitted like a level and
+compared with the rating it asked for.
 """
 import math
 import os
@@ -283,7 +285,7 @@ def fit(args):
     # The levels' ratings made monotone (adjacent levels that came out in
     # the wrong order share their games' weighted mean), as search/strength.h
     # takes them: RatedLevel entries of level (hundredths) and rating.
-    levels = sorted((int(x[1:]), x) for x in free if x[1:].isdigit())
+    levels = sorted((int(x[1:]), x) for x in free if x[0] == "L" and x[1:].isdigit())
     blocks = []  # [rating sum weighted, weight, members]
     for _, x in levels:
         blocks.append([rating[x] * games[x], float(games[x]), [x]])
@@ -292,6 +294,14 @@ def fit(args):
             blocks[-1][0] += top[0]
             blocks[-1][1] += top[1]
             blocks[-1][2] += top[2]
+    asked = [x for x in free if x[0] == "E" and x[1:].isdigit()]
+    if asked:
+        print("ratings asked for (E<rating>) against measured:")
+        for x in sorted(asked, key=lambda y: int(y[1:])):
+            half = 1.96 * math.sqrt(max(cov[x][x], 0.0))
+            off = rating[x] - int(x[1:])
+            inside = "inside" if abs(off) <= half else "outside"
+            print(f"  {x}: measured {rating[x]:.0f} +- {half:.0f}, {off:+.0f} from the label ({inside} the interval)")
     print("RATING_TABLE:")
     for total, weight, members in blocks:
         for x in members:

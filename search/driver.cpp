@@ -389,7 +389,8 @@ void wait_as_if_thinking(int64_t thought_ms) {
 void choose_computer_move(const SearchOutput& output) {
     clear_search_state();
     start_clock();
-    const WeakPlay weakness = weak_play(strength_level());
+    WeakPlay weakness = weak_play(strength_level());
+    weakness.depth_cap = weak_depth(weakness, hash_key);
     const WeakPlay* const weak = strength_limited() ? &weakness : nullptr;
     const int lines = set_up_root(weak);
     if (play_from_book(output)) return;

@@ -45,13 +45,14 @@ int strength_level() {
 bool strength_limited() { return strength_level() < FULL_LEVEL; }
 
 // The lowest level looks one ply ahead (and through the captures after
-// it), the highest limited level seven; the push and the margin shrink as
+// it), the highest limited level seven and often eight; the push and the margin shrink as
 // the level rises. Below LOW_LEVELS the margin passes a minor piece: a
 // beginner's level may drop one.
 WeakPlay weak_play(int level) {
     constexpr int LOW_LEVELS = 4 * LEVEL_STEP;
     WeakPlay w{};
     w.depth_cap = 1 + level * 7 / FULL_LEVEL;
+    w.deeper_percent = level * 7 % FULL_LEVEL * 100 / FULL_LEVEL;
     w.lines = level < FULL_LEVEL / 2 ? 5 : 4;
     w.push_cp = 20 + (FULL_LEVEL - level) * 230 / FULL_LEVEL;
     w.margin_cp = level < LOW_LEVELS ? 600 - level : between(level, LOW_LEVELS, 200, FULL_LEVEL, 50);
@@ -66,6 +67,13 @@ void new_strength_game() {
 void fix_seed(uint64_t seed) {
     seed_held = true;
     game_seed = seed;
+}
+
+int weak_depth(const WeakPlay& w, uint64_t position_key) {
+    // Its own stream of the game's draws, apart from the candidates' pushes.
+    constexpr uint64_t DEPTH_STREAM = 0xD1B54A32D192ED03ull;
+    const uint64_t draw = mix(game_seed ^ mix(position_key ^ DEPTH_STREAM));
+    return w.depth_cap + (draw % 100 < uint64_t(w.deeper_percent) ? 1 : 0);
 }
 
 int choose_candidate(const int* scores, int count, int level, uint64_t position_key) {

@@ -8,8 +8,10 @@
 // ratings the levels measured in matches (scripts/calibrate-strength.sh),
 // on Stockfish's UCI_Elo scale at 10 s + 0.1 s.
 //
-// A weakened search looks only a few plies deep (fewer as the level falls),
-// keeps several root lines, and plays one of those near the best: each
+// A weakened search looks only a few plies deep (fewer as the level falls;
+// a level between two depths looks one ply deeper in a share of its moves
+// that grows with the level, so that strength rises with every step rather
+// than at the depths alone), keeps several root lines, and plays one of those near the best: each
 // candidate's score gets a random push, and the highest pushed score is
 // played. Lines more than the level's margin below the best are never
 // played, and above the lowest levels the margin is less than a minor
@@ -66,13 +68,19 @@ bool strength_limited();
 
 // What a level does to one search.
 struct WeakPlay {
-    int depth_cap;       // the deepest iteration
+    int depth_cap;       // the deepest iteration (one more in deeper_percent of the moves)
+    int deeper_percent;  // 0 .. 99
     int lines;           // root lines searched, the candidates
     int push_cp;         // the random push of a candidate, 0 .. push_cp
     int margin_cp;       // a candidate this far below the best is never played
     int64_t thought_ms;  // a search that ends sooner waits (thought_floor_ms)
 };
 WeakPlay weak_play(int level);
+
+// The deepest iteration of one search at the level of w, in the position
+// of position_key: w.depth_cap, or one more with the chance w.deeper_percent,
+// drawn from the game's seed and the key as the candidates are.
+int weak_depth(const WeakPlay& w, uint64_t position_key);
 
 // The shortest time a weakened search takes (it waits after an early end,
 // for at most half its budget): an answer that comes at once would look

@@ -4,7 +4,7 @@
 # Level given as xboard's -firstOptions. The engine declares its options
 # after "feature done=1"; the test fails unless xboard accepts them and
 # sends "option Skill Level=6", the engine then thinks no deeper than that
-# level's depth (3) at any move, plays legal moves to a finished game and
+# level allows (three plies, four in about a tenth of its moves) at any move, plays legal moves to a finished game and
 # prints no Error line but its refusal of fairymax's draw offers.
 # usage: xboard_strength.sh BUILD_DIR
 set -uo pipefail
@@ -49,7 +49,7 @@ moves=$(grep -c '^move ' "$work/engine_output.txt")
 deepest=$(grep -E '^[0-9]+ -?[0-9]+ [0-9]+ [0-9]+' "$work/engine_output.txt" | cut -d' ' -f1 | sort -n | tail -1)
 echo "xboard_strength: $moves moves, deepest thinking line ${deepest:-none}"
 [[ $moves -gt 0 ]] || failures+=("the engine played no move")
-[[ -n $deepest && $deepest -le 3 ]] || failures+=("thinking to depth ${deepest:-none} at Skill Level 6 (at most 3)")
+[[ -n $deepest && $deepest -le 4 ]] || failures+=("thinking to depth ${deepest:-none} at Skill Level 6 (at most 4)")
 if bad=$(grep -E '^Error' "$work/engine_output.txt" | grep -vE '^Error \(unknown command\): draw$'); then
   failures+=("engine error lines: $(sort -u <<<"$bad" | tr '\n' ';')")
 fi

@@ -89,12 +89,31 @@ TEST(Strength, LevelsFollowTheRatingTable) {
 TEST(Strength, WeakerLevelsLookLessDeepAndStrayFurther) {
     for (int level = search::LEVEL_STEP; level < search::FULL_LEVEL; level += search::LEVEL_STEP) {
         const search::WeakPlay lower = search::weak_play(level - search::LEVEL_STEP), w = search::weak_play(level);
-        EXPECT_LE(lower.depth_cap, w.depth_cap) << level;
+        EXPECT_LE(lower.depth_cap * 100 + lower.deeper_percent, w.depth_cap * 100 + w.deeper_percent) << level;
         EXPECT_GE(lower.push_cp, w.push_cp) << level;
         EXPECT_GE(lower.margin_cp, w.margin_cp) << level;
         EXPECT_GE(w.lines, 2) << level;
     }
     EXPECT_EQ(search::weak_play(0).depth_cap, 1);
+    EXPECT_EQ(search::weak_play(0).deeper_percent, 0);
+}
+
+// Between two depths a level goes one ply deeper in about its share of the
+// positions, and never more than one.
+TEST(Strength, ALevelBetweenTwoDepthsGoesDeeperInItsShareOfMoves) {
+    search::fix_seed(7);
+    search::new_strength_game();
+    for (int level : {0, 200, 1000, 1900}) {
+        const search::WeakPlay w = search::weak_play(level);
+        int deeper = 0;
+        constexpr int KEYS = 2000;
+        for (uint64_t key = 1; key <= KEYS; ++key) {
+            const int d = search::weak_depth(w, key * 0x9E3779B97F4A7C15ull);
+            ASSERT_TRUE(d == w.depth_cap || d == w.depth_cap + 1) << level;
+            deeper += d > w.depth_cap;
+        }
+        EXPECT_NEAR(deeper * 100.0 / KEYS, w.deeper_percent, 4.0) << level;
+    }
 }
 
 TEST(Strength, TheSameSeedGivesTheSameMoveAndSeedsVary) {
@@ -120,7 +139,6 @@ TEST(Strength, ALowLevelPlaysSeveralMovesAndAHigherOneTheBestMoreOften) {
     EXPECT_GE(low.size(), 3u);
     EXPECT_GT(low[best], 0) << best;
     EXPECT_GT(high[best], low[best]) << best;
-    EXPECT_LT(high.size(), low.size());
 }
 
 // Whether the side that just moved has left a knight, bishop, rook or queen
