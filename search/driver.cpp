@@ -362,7 +362,8 @@ void settle_unfinished(const SearchOutput& output, int d, int lines, int finishe
 }
 
 // A weakened search plays one of its candidates among the final lines, and
-// its line is the last one reported.
+// its line is the last one reported (the first of the last set, under
+// several lines).
 void play_weaker_line(const SearchOutput& output, bool stopped, int finished) {
     if (!stopped) settle_final_lines(false, finished);
     if (final_count == 0) return;
@@ -371,7 +372,14 @@ void play_weaker_line(const SearchOutput& output, bool stopped, int finished) {
     const int chosen = choose_candidate(scores, final_count, strength_level(), hash_key);
     if (chosen == 0) return;
     put_line_back(final_lines[chosen]);
-    if (output.played) output.played(final_line_info(chosen, 1, finished));
+    if (!output.played) return;
+    // Under several lines the set is shown again with the line played first
+    // and the rest in their order after it, so that no move is shown twice
+    // and the best line stays in view.
+    output.played(final_line_info(chosen, 1, finished));
+    int shown = 1;
+    for (int i = 0; i < final_count && shown < multi_pv; ++i)
+        if (i != chosen) output.played(final_line_info(i, ++shown, finished));
 }
 
 // A weakened search that ends this soon after its start waits, so that its

@@ -58,7 +58,9 @@ struct SearchSummary {
 // first, when that iteration found something new. book_move when the
 // book's move is the one left. played comes when a weakened search
 // (search/strength.h) plays another line than the best one shown: that
-// line, as line 1, after every other report but search_end.
+// line, as line 1, after every other report but search_end; under several
+// lines it comes again for each other line of the set, lines 2.. in their
+// order.
 struct SearchOutput {
     void (*book_probe)(int64_t elapsed_ms) = nullptr;
     void (*search_begin)() = nullptr;
