@@ -36,20 +36,24 @@ constexpr int FULL_LEVEL = SKILL_LEVEL_MAX * LEVEL_STEP;
 
 // Measured rating of each calibrated level, lowest first; the last is full
 // strength. Ratings between two entries are interpolated. From a run of
-// scripts/calibrate-strength.sh (234 games; the README has its table).
+// scripts/calibrate-strength.sh (2,110 games at 10 s + 0.1 s; the README has
+// its table).
 struct RatedLevel {
     int level;
     int rating;
 };
-constexpr std::array<RatedLevel, 8> RATING_TABLE{{
-    {0, 562},
-    {200, 620},
-    {400, 783},
-    {600, 952},
-    {800, 1047},
-    {1200, 1367},
-    {1600, 1533},
-    {FULL_LEVEL, 1749},
+constexpr std::array<RatedLevel, 11> RATING_TABLE{{
+    {0, 214},
+    {200, 419},
+    {400, 566},
+    {600, 909},
+    {800, 1151},
+    {1000, 1320},
+    {1200, 1444},
+    {1400, 1492},
+    {1600, 1556},
+    {1800, 1569},
+    {FULL_LEVEL, 1732},
 }};
 constexpr int STRENGTH_RATING_MIN = RATING_TABLE.front().rating;
 constexpr int STRENGTH_RATING_MAX = RATING_TABLE.back().rating;
