@@ -10,8 +10,10 @@
 #   - skill levels against Debian's Stockfish 15.1 (/usr/games/stockfish, one
 #     thread, 16 MB) with UCI_LimitStrength on at UCI_Elo points from 1350
 #     (its lowest) up to about the engine's full strength;
-#   - a ladder of neighbouring levels below that, each against the next,
-#     for the ratings below 1350.
+#   - a ladder of the even levels, each against the next, which carries the
+#     scale below 1350.
+# The README's table came from JOBS=13 ROUNDS=60, stopped after about 55
+# minutes (2,110 games), then seven E<rating> labels for half an hour.
 # ROUNDS rounds (default 10) of two games (one with each colour) per pair,
 # the pairs taken in turn so that a run cut short still covers every point.
 # The games go to calibrate-strength/results.txt (appended: a second run adds
@@ -36,7 +38,7 @@ RESULTS="$OUT/results.txt"
 [[ -x "$ENGINE" ]] || { echo "no engine at $ENGINE (build it first)" >&2; exit 2; }
 [[ -x "$STOCKFISH" ]] || { echo "no Stockfish at $STOCKFISH (apt-get install stockfish)" >&2; exit 2; }
 
-PAIRS=${PAIRS:-"L20:SF1500 L20:SF1700 L16:SF1500 L12:SF1350 L8:SF1350 L0:L2 L2:L4 L4:L6 L6:L8 L8:L12 L12:L16 L16:L20"}
+PAIRS=${PAIRS:-"L0:L2 L2:L4 L4:L6 L6:L8 L8:L10 L10:L12 L12:L14 L14:L16 L16:L18 L18:L20 L8:SF1350 L10:SF1350 L12:SF1350 L12:SF1500 L14:SF1500 L16:SF1500 L16:SF1700 L18:SF1700 L20:SF1700"}
 
 # An engine for a label: "L<n>" is this engine at Skill Level n, "SF<r>"
 # Stockfish limited to UCI_Elo r.
