@@ -1,5 +1,8 @@
 // Built with -mpopcnt on x86-64 (CMakeLists.txt), where the builtin is the
-// one instruction. Empty where the build has no x86-64 kernels.
+// one instruction. The builtin rather than util::popcount: that is an
+// inline shared with the plain build, and its copy compiled here could be
+// the one the linker keeps for every caller. Empty where the build has no
+// x86-64 kernels.
 #include "eval/pawns_popcnt.h"
 
 #include "util/cpu.h"

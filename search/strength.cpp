@@ -22,6 +22,10 @@ uint64_t mix(uint64_t x) {
     return x ^ (x >> 31);
 }
 
+// The game's first draw in a position: the same for the same seed and key,
+// whatever came before it in the game.
+uint64_t position_draw(uint64_t position_key) { return mix(game_seed ^ mix(position_key)); }
+
 // A straight line between two table points, rounded down.
 int between(int x, int x0, int y0, int x1, int y1) { return y0 + (x - x0) * (y1 - y0) / (x1 - x0); }
 
@@ -44,15 +48,17 @@ int strength_level() {
 
 bool strength_limited() { return strength_level() < FULL_LEVEL; }
 
-// The lowest level looks one ply ahead (and through the captures after
-// it), the highest limited level seven and often eight; the push and the margin shrink as
-// the level rises. Below LOW_LEVELS the margin passes a minor piece: a
-// beginner's level may drop one.
+// A level looks 1 + 7·level/20 plies ahead: one ply (and the captures
+// after it) at the lowest, seven and often eight at the highest limited
+// level, the fraction being the share of moves that look one ply further.
+// The push and the margin shrink as the level rises. Below LOW_LEVELS the
+// margin passes a minor piece: a beginner's level may drop one.
 WeakPlay weak_play(int level) {
     constexpr int LOW_LEVELS = 4 * LEVEL_STEP;
     WeakPlay w{};
-    w.depth_cap = 1 + level * 7 / FULL_LEVEL;
-    w.deeper_percent = level * 7 % FULL_LEVEL * 100 / FULL_LEVEL;
+    const int depth_hundredths = 100 + level * 7 * 100 / FULL_LEVEL;
+    w.depth_cap = depth_hundredths / 100;
+    w.deeper_percent = depth_hundredths % 100;
     w.lines = level < FULL_LEVEL / 2 ? 5 : 4;
     w.push_cp = 20 + (FULL_LEVEL - level) * 230 / FULL_LEVEL;
     w.margin_cp = level < LOW_LEVELS ? 600 - level : between(level, LOW_LEVELS, 200, FULL_LEVEL, 50);
@@ -72,14 +78,13 @@ void fix_seed(uint64_t seed) {
 int weak_depth(const WeakPlay& w, uint64_t position_key) {
     // Its own stream of the game's draws, apart from the candidates' pushes.
     constexpr uint64_t DEPTH_STREAM = 0xD1B54A32D192ED03ull;
-    const uint64_t draw = mix(game_seed ^ mix(position_key ^ DEPTH_STREAM));
-    return w.depth_cap + (draw % 100 < uint64_t(w.deeper_percent) ? 1 : 0);
+    return w.depth_cap + (position_draw(position_key ^ DEPTH_STREAM) % 100 < uint64_t(w.deeper_percent) ? 1 : 0);
 }
 
 int choose_candidate(const int* scores, int count, int level, uint64_t position_key) {
     if (count <= 1) return 0;
     const WeakPlay w = weak_play(level);
-    uint64_t state = mix(game_seed ^ mix(position_key));
+    uint64_t state = position_draw(position_key);
     int chosen = 0;
     long best_key = 0;
     for (int i = 0; i < count; ++i) {
