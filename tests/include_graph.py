@@ -10,8 +10,9 @@ Each of its includes of an engine header, quoted ("search/tt.h", "tt.h",
 of the same layer or of one the layer may use (LAYERS below); a layer folder
 that is not listed, or an include of a folder of ROOT that is no layer, is an
 error too. Angle-bracket includes of anything else (<cstdio>, <sys/mman.h>,
-<gtest/gtest.h>) are the system's and not looked at. The files' include graph
-must have no cycle. Each error is one line on standard error; the exit status
+<gtest/gtest.h>) are the system's and not looked at. A CMake build folder
+(one that holds a CMakeCache.txt), whatever its name and wherever it is, is
+not looked at either. The files' include graph must have no cycle. Each error is one line on standard error; the exit status
 is 1 when there is any.
 """
 import os
@@ -34,6 +35,11 @@ LAYERS = {
 OUTSIDE = {"tools", "tests", "fuzz", "scripts", "data", ".ci", ".git"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)', re.M)
 SOURCE = (".h", ".cpp")
+BUILD_MARK = "CMakeCache.txt"  # what every folder CMake configured holds
+
+
+def is_build_folder(path):
+    return os.path.isfile(os.path.join(path, BUILD_MARK))
 
 
 def sources(root):
@@ -41,11 +47,11 @@ def sources(root):
     found, unknown = [], []
     for entry in sorted(os.listdir(root)):
         full = os.path.join(root, entry)
-        if not os.path.isdir(full) or entry in OUTSIDE or entry.startswith("build"):
+        if not os.path.isdir(full) or entry in OUTSIDE or entry.startswith("build") or is_build_folder(full):
             continue
         files = []
         for folder, subfolders, names in os.walk(full):
-            subfolders.sort()
+            subfolders[:] = sorted(d for d in subfolders if not is_build_folder(os.path.join(folder, d)))
             rel = os.path.relpath(folder, root).replace(os.sep, "/")
             files += [rel + "/" + f for f in sorted(names) if f.endswith(SOURCE)]
         if not files:
@@ -159,6 +165,16 @@ def self_test():
          "include cycle"),
         ("unknown folder", {"gui/g.cpp": '#include "core/a.h"', "core/a.h": ""}, "no layer"),
         ("tools are outside", {"tools/t.cpp": '#include "frontends/f.h"', "frontends/f.h": ""}, None),
+        # Build folders of any name: CMake's own sources of its checks
+        # (CMakeFiles/.../CMakeCXXCompilerId.cpp) and generated headers.
+        ("a build folder named b", {"b/CMakeCache.txt": "", "b/CMakeFiles/3.25/id.cpp": '#include "search/s.h"',
+                                    "search/s.h": "", "core/a.h": ""}, None),
+        ("an IDE's build folder", {"cmake-build-release/CMakeCache.txt": "", "cmake-build-release/gen/v.h": "",
+                                   "core/a.h": '#include "util/u.h"', "util/u.h": ""}, None),
+        ("a build folder inside a layer", {"core/out/CMakeCache.txt": "", "core/out/x.cpp": '#include "search/s.h"',
+                                           "core/a.h": "", "search/s.h": ""}, None),
+        ("a folder like a build folder, without its cache", {"b/CMakeFiles/id.cpp": '#include "core/a.h"',
+                                                             "core/a.h": ""}, "b/: a folder of engine sources"),
     ]
     failed = 0
     for name, tree, want in cases:
