@@ -79,6 +79,8 @@ print("the typed d showed the board after the move")
 
 # 2. An empty line: the move, then only the prompt.
 after = think_then_type(b"\r", "an empty line")
+if not read_until(rb"Sorrelgrange> ", 10, after):
+    fail("no prompt after the move an empty line made")
 read_until(rb"(?!)", 1.0, after)  # one second more of output, if any
 rest = text[after:]
 if rest.replace(b"\r", b"").replace(b"\n", b"") != b"Sorrelgrange> ":

@@ -17,11 +17,25 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-# The input stays open a while after "go": its end would stop the search.
-out=$( (ulimit -v 1000000 &&
-        { printf 'uci\nsetoption name Hash value 4000\nsetoption name Hash value 16\nsetoption name Hash value 3000\n'
-          printf 'position startpos moves e2e4\ngo depth 3\n'; sleep 2; printf 'quit\n'; } | "$engine") ) ||
-    { echo "FAIL: exit status $?"; echo "$out"; exit 1; }
+# The input stays open until the bestmove has come: its end would stop the
+# search.
+mkfifo input
+(ulimit -v 1000000 && exec "$engine" <input >output) &
+engine_pid=$!
+exec 3>input
+printf 'uci\nsetoption name Hash value 4000\nsetoption name Hash value 16\nsetoption name Hash value 3000\n' >&3
+printf 'position startpos moves e2e4\ngo depth 3\n' >&3
+for _ in $(seq 600); do
+    grep -q '^bestmove ' output && break
+    kill -0 "$engine_pid" 2>/dev/null || break
+    sleep 0.1
+done
+printf 'quit\n' >&3 || true
+exec 3>&-
+status=0
+wait "$engine_pid" || status=$?
+out=$(cat output)
+[[ $status == 0 ]] || { echo "FAIL: exit status $status"; echo "$out"; exit 1; }
 echo "$out" | grep -E '^(info string|bestmove)'
 expected='info string Hash: 4000 MB cannot be allocated, the table stays at 4 MB
 info string Hash: 3000 MB cannot be allocated, the table stays at 16 MB'

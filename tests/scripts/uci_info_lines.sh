@@ -55,6 +55,15 @@ class Engine:
         self.proc.stdin.write(text + "\n")
         self.proc.stdin.flush()
 
+    def ask(self, text, prefix):
+        """Sends text and returns the index of the first line after it that
+        starts with prefix. The count of lines is taken before the command
+        goes out: a reply that arrives before send() returns is still one."""
+        with self.cond:
+            mark = len(self.lines)
+        self.send(text)
+        return self.wait_for(prefix, mark)
+
     def wait_for(self, prefix, after=0, timeout=60):
         """Index of the first line from `after` on that starts with prefix."""
         deadline = time.monotonic() + timeout
@@ -81,8 +90,7 @@ first_ms = (e.lines[0][0] - e.start) * 1000 if e.lines else float("inf")
 print(f"first line after {first_ms:.0f} ms with no input")
 if first_ms > FIRST_LINE_BOUND_MS:
     failures.append(f"the first line took {first_ms:.0f} ms")
-e.send("uci")
-e.wait_for("uciok")
+e.ask("uci", "uciok")
 
 
 def field(words, name):
@@ -181,8 +189,7 @@ for position, moves, go, seconds, multipv in CASES:
     e.send("setoption name OwnBook value false")
     e.send("ucinewgame")
     e.send(f"position {position}" + (f" moves {moves}" if moves else ""))
-    e.send("isready")
-    begin = e.wait_for("readyok", len(e.lines)) + 1
+    begin = e.ask("isready", "readyok") + 1
     e.send(go)
     if seconds is not None:
         time.sleep(seconds)
