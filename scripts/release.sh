@@ -18,8 +18,10 @@ esac
 build=${2:-$root/build-$1}
 bash "$root/scripts/setup.sh" --cross
 echo "== Configuring $build ($toolchain)"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSORRELGRANGE_TESTS=OFF \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$toolchain.cmake" >/dev/null
+# The folder may be the test script's too: everything the release needs is
+# set, whatever an earlier run cached there.
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSORRELGRANGE_TESTS=OFF -DSORRELGRANGE_SANITIZE=OFF \
+  -DSORRELGRANGE_ARCHIVE_LAYOUT=ON -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$toolchain.cmake" >/dev/null
 echo "== Building (the default book is compiled by the new engine under its emulator)"
 cmake --build "$build" -j"$(nproc)"
 [[ -s "$build/data/iccf10k.srg" ]] || { echo "release: no default book in $build/data" >&2; exit 1; }

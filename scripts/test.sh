@@ -4,51 +4,103 @@
 # Windows and ARM64 cross builds (under wine and qemu-aarch64), the tests
 # again under AddressSanitizer and UndefinedBehaviorSanitizer, then each
 # fuzz target for a bounded time.
+# Every suite runs even when an earlier one failed; the summary at the end
+# gives each suite's result (its counts, failed tests, skipped tests with
+# their reasons), and the exit status is 1 when any suite failed.
 # FUZZ_SECONDS (default 60) sets the time per fuzz target; 0 skips fuzzing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 bash "$root/scripts/setup.sh" --tests
 
-run_suite() {  # build-dir, ctest exclusion regex, extra cmake arguments...
-  local dir=$1 exclude=$2
+summary=()   # the lines of the closing summary, suite by suite
+failures=0   # suites that failed
+suites=0
+
+# record NAME STATUS [DETAIL...]: one suite's result for the summary; STATUS
+# is the suite's exit status (0 passed, anything else failed), or "skipped".
+record() {
+  local name=$1 status=$2
   shift 2
-  cmake -S "$root" -B "$dir" -DSORRELGRANGE_REQUIRE_TESTS=ON "$@" >/dev/null
-  cmake --build "$dir" -j"$jobs"
-  # --no-tests=error: a suite that registers no test (a missing dependency,
-  # a broken glob) fails instead of passing with nothing run.
-  # ctest shows a skipped test with no reason: the list after the run gives
-  # each one's (skip_reasons.py reads them from the run's JUnit file).
-  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j"$jobs" --timeout 900 ${exclude:+-E "$exclude"} \
-        --output-junit "$dir/ctest-results.xml"
-  python3 "$root/tests/skip_reasons.py" "$dir/ctest-results.xml"
+  suites=$((suites + 1))
+  case $status in
+    0) summary+=("$name: passed") ;;
+    skipped) summary+=("$name: skipped") ;;
+    *) summary+=("$name: FAILED"); failures=$((failures + 1)) ;;
+  esac
+  local line
+  for line in "$@"; do summary+=("    $line"); done
 }
 
-echo "== Release build"
-run_suite "$root/build-test" "" -DCMAKE_BUILD_TYPE=Release
+# run_suite NAME BUILD_DIR EXCLUDE [CMAKE_ARGUMENT...]: configures, builds
+# and runs one ctest suite. Each folder is configured with everything the
+# suite needs (tests on, sanitizers on or off) whatever an earlier run of
+# another script left in its cache.
+run_suite() {
+  local name=$1 dir=$2 exclude=$3
+  shift 3
+  local started=$SECONDS status=0
+  echo "== $name"
+  rm -f "$dir/ctest-results.xml"
+  if ! cmake -S "$root" -B "$dir" -DSORRELGRANGE_TESTS=ON -DSORRELGRANGE_REQUIRE_TESTS=ON "$@" >/dev/null; then
+    record "$name" 1 "cmake could not configure $dir"
+    return
+  fi
+  if ! cmake --build "$dir" -j"$jobs"; then
+    record "$name" 1 "the build in $dir failed"
+    return
+  fi
+  # --no-tests=error: a suite that registers no test (a missing dependency,
+  # a broken glob) fails instead of passing with nothing run.
+  # ctest shows a skipped test with no reason: the summary gives each one's
+  # (skip_reasons.py reads them from the run's JUnit file).
+  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j"$jobs" --timeout 900 ${exclude:+-E "$exclude"} \
+        --output-junit "$dir/ctest-results.xml" || status=$?
+  local details=()
+  if [[ -s "$dir/ctest-results.xml" ]]; then
+    mapfile -t details < <(python3 "$root/tests/skip_reasons.py" --summary "$dir/ctest-results.xml")
+  else
+    details=("ctest wrote no results (status $status)")
+  fi
+  echo "== $name: $((SECONDS - started)) s"
+  record "$name" "$status" "${details[@]}" "$((SECONDS - started)) s"
+}
+
+run_suite "Release build" "$root/build-test" "" -DCMAKE_BUILD_TYPE=Release -DSORRELGRANGE_SANITIZE=OFF
 
 # The cross builds run the sessions and the output-checking scripts (perft,
 # bench signature, books, a CECP and a UCI match) with their programs under
 # an emulator; the Windows build adds its own file-name checks.
 for target in x86_64-w64-mingw32:windows aarch64-linux-gnu:aarch64; do
-  started=$SECONDS
-  echo "== Cross build ${target%%:*} (programs run under $([[ $target == *windows ]] && echo wine || echo qemu-aarch64))"
-  run_suite "$root/build-${target##*:}" "" -DCMAKE_BUILD_TYPE=Release \
+  run_suite "Cross build ${target%%:*} (programs run under $([[ $target == *windows ]] && echo wine || echo qemu-aarch64))" \
+    "$root/build-${target##*:}" "" -DCMAKE_BUILD_TYPE=Release -DSORRELGRANGE_SANITIZE=OFF \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/${target%%:*}.cmake"
-  echo "== Cross build ${target%%:*}: $((SECONDS - started)) s"
 done
 # The matches under xboard play on the clock, which an instrumented engine
 # several times slower would lose for reasons of its own; they run in the
 # Release suite only (the CECP matches and the UCI match through polyglot).
 # The Debian package is built from the Release build only (install_deb,
 # which also plays one such match).
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
-run_suite "$root/build-sanitize" "script/(xboard_match|uci_match|install_deb)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORRELGRANGE_SANITIZE=ON
+run_suite "AddressSanitizer + UndefinedBehaviorSanitizer build" "$root/build-sanitize" \
+  "script/(xboard_match|uci_match|install_deb)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORRELGRANGE_SANITIZE=ON
 
-if [[ "${FUZZ_SECONDS:-60}" != 0 ]]; then
-  if [[ -f "$root/scripts/fuzz.sh" ]]; then
-    echo "== Fuzz targets"
-    bash "$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-60}"
-  fi
+if [[ "${FUZZ_SECONDS:-60}" == 0 ]]; then
+  record "Fuzz targets" skipped "FUZZ_SECONDS=0"
+else
+  echo "== Fuzz targets"
+  status=0
+  fuzz_log=$(mktemp)
+  bash "$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-60}" 2>&1 | tee "$fuzz_log" || status=$?
+  mapfile -t details < <(grep -E '^fuzz ' "$fuzz_log" || true)
+  rm -f "$fuzz_log"
+  record "Fuzz targets" "$status" "${details[@]}"
+fi
+
+echo
+echo "== Summary"
+printf '%s\n' "${summary[@]}"
+if ((failures > 0)); then
+  echo "$failures of $suites suites failed."
+  exit 1
 fi
 echo "All tests passed."

@@ -2,6 +2,11 @@
 """Lists the tests that a ctest run skipped, each with the reason it printed.
 
     python3 tests/skip_reasons.py RESULTS.xml
+    python3 tests/skip_reasons.py --summary RESULTS.xml
+
+With --summary it prints the run's counts on one line ("310 passed, 1
+failed, 2 skipped"), then each failed test ("failed NAME") and each skipped
+one with its reason: what scripts/test.sh shows of a suite at the end.
 
 RESULTS.xml is what `ctest --output-junit RESULTS.xml` wrote. ctest itself
 shows a skipped test as "***Skipped" with no word of why; the reason is in
@@ -50,6 +55,23 @@ def skipped_tests(xml_text):
     return found
 
 
+def summary(xml_text):
+    """The counts of a run, its failed tests and its skipped ones."""
+    passed, failed = 0, []
+    for case in ET.fromstring(xml_text).iter("testcase"):
+        if case.find("skipped") is not None:
+            continue
+        if case.find("failure") is not None or case.get("status") == "fail":
+            failed.append(case.get("name"))
+        else:
+            passed += 1
+    skipped = report(xml_text)
+    if passed + len(failed) + len(skipped) == 0:
+        return ["no test was run"]
+    lines = [f"{passed} passed, {len(failed)} failed, {len(skipped)} skipped"]
+    return lines + [f"failed {name}" for name in failed] + skipped
+
+
 def report(xml_text):
     lines = []
     for name, reason in skipped_tests(xml_text):
@@ -82,6 +104,15 @@ this processor has no AVX2
     <system-out>skipped: not a skip, the test ran
 </system-out>
   </testcase>
+  <testcase name="session/uci/broken" status="fail">
+    <failure message=""/>
+    <system-out>skipped: printed by a test that then failed
+</system-out>
+  </testcase>
+</testsuite>
+"""
+EMPTY = """<?xml version="1.0" encoding="UTF-8"?>
+<testsuite name="x" tests="0" failures="0" disabled="0" skipped="0">
 </testsuite>
 """
 
@@ -96,6 +127,12 @@ def self_test():
     if actual != expected:
         print("skip_reasons self-test failed:", *actual, sep="\n  ")
         return 1
+    expected = ["1 passed, 1 failed, 3 skipped", "failed session/uci/broken"] + expected
+    for xml_text, want in ((SAMPLE, expected), (EMPTY, ["no test was run"])):
+        actual = summary(xml_text)
+        if actual != want:
+            print("skip_reasons self-test failed (summary):", *actual, sep="\n  ")
+            return 1
     print("skip_reasons self-test passed")
     return 0
 
@@ -103,11 +140,14 @@ def self_test():
 def main(argv):
     if argv[1:] == ["--self-test"]:
         return self_test()
+    show = report
+    if argv[1:2] == ["--summary"]:
+        show, argv = summary, argv[1:]
     if len(argv) != 2:
         print(__doc__.strip(), file=sys.stderr)
         return 2
     with open(argv[1], encoding="utf-8", errors="replace") as f:
-        lines = report(f.read())
+        lines = show(f.read())
     for line in lines:
         print(line)
     return 0
