@@ -19,6 +19,9 @@
 
 namespace book {
 
+std::array<char, PGN_WINDOW_SIZE> pgn_window;
+size_t pgn_read_limit = PGN_WINDOW_SIZE;
+
 namespace {
 
 constexpr size_t MAGIC_SIZE = 6;  // the longest signature, xz's
@@ -333,6 +336,27 @@ long long read_collection(PgnInput& in, char* to, size_t count) {
     }
 #endif
     return 0;
+}
+
+bool fill_window(PgnInput& in, size_t count) {
+    while (in.end - in.pos < count && !in.at_end) {
+        if (in.pos == in.end) in.pos = in.end = 0;
+        if (in.end == pgn_window.size()) {
+            // Only the few bytes of a look-ahead are left: move them to the front.
+            std::memmove(pgn_window.data(), pgn_window.data() + in.pos, in.end - in.pos);
+            in.end -= in.pos;
+            in.pos = 0;
+        }
+        const size_t room = std::min(pgn_window.size() - in.end, pgn_read_limit);
+        const long long n = read_collection(in, pgn_window.data() + in.end, room);
+        if (n > 0) {
+            in.end += size_t(n);
+        } else {
+            in.at_end = true;
+            if (n < 0) in.error = errno;
+        }
+    }
+    return in.end - in.pos >= count;
 }
 
 void close_collection(PgnInput& in) {

@@ -12,12 +12,41 @@
 // reads plain PGN only and says so for a compressed file.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 
-#include "book/pgn.h"
-
 namespace book {
+
+constexpr size_t PGN_WINDOW_SIZE = size_t(1) << 20;
+
+// The collection's text as the compiler's scanner sees it: bytes [pos, end)
+// of pgn_window have been read and not yet scanned.
+struct PgnInput {
+    int fd = -1;
+    size_t pos = 0;
+    size_t end = 0;
+    bool at_end = false;  // read() has reported the end of the input (or failed)
+    int error = 0;        // errno of a failed read; 0 when none failed
+    bool compressed = false;  // read through the decompression below
+    char message[160] = {};   // why a compressed collection cannot be read, when error says too little
+};
+
+extern std::array<char, PGN_WINDOW_SIZE> pgn_window;
+// Largest read() request, PGN_WINDOW_SIZE by default; tests make it small so
+// that window refills fall everywhere.
+extern size_t pgn_read_limit;
+
+// Makes `count` bytes (at most 16) available from in.pos unless the input
+// ends first; false when fewer are there.
+bool fill_window(PgnInput& in, size_t count);
+
+// The next byte of the input, or EOF at its end.
+inline int next_char(PgnInput& in) {
+    if (in.pos == in.end && !fill_window(in, 1)) return EOF;
+    return static_cast<unsigned char>(pgn_window[in.pos++]);
+}
 
 enum class Compression : int { NONE = 0, GZIP, BZIP2, XZ, ZSTD, ZIP };
 

@@ -1,8 +1,10 @@
 #include "book/pgn.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -16,6 +18,7 @@
 #include "core/makemove.h"
 #include "core/movegen.h"
 #include "core/position.h"
+#include "notation/fen.h"
 #include "notation/movetext.h"
 #include "notation/san.h"
 #include "util/clock.h"
@@ -26,13 +29,9 @@ namespace book {
 using namespace core;
 using namespace notation;
 
-std::array<char, PGN_WINDOW_SIZE> pgn_window;
 std::array<unsigned char, BOOK_WRITE_BUFFER_SIZE> book_write_buffer;
-size_t pgn_read_limit = PGN_WINDOW_SIZE;
 
 namespace {
-
-bool is_separator(int c) { return c == ' ' || c == '\n' || c == '\r'; }
 
 // The file the compile writes (book/book.h's BookFormat): the engine's own
 // .srg records, one per move taken, or a polyglot .bin book gathered from
@@ -99,160 +98,293 @@ size_t put_polyglot_book(BookOutput& out) {
     return entries.size();
 }
 
-enum class MoveResult { GAME_GOES_ON, GAME_OVER };
+// ---- The scanner ----
+
+// What the scanner keeps of the collection as a whole.
+struct Scan {
+    PgnInput& in;
+    int nul_bytes = 0;
+    bool not_text = false;     // more than PGN_NUL_LIMIT NUL bytes: the input is no text
+    int last = '\n';           // the byte read last (the input starts a line)
+    int before_last = '\n';    // and the one before it
+};
+
+bool is_line_end(int c) { return c == '\n' || c == '\r'; }
+bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// Bytes that end a move word or a move number: blanks, and the characters
+// that PGN gives a meaning of their own.
+constexpr std::array<bool, 256> WORD_ENDS = [] {
+    std::array<bool, 256> ends{};
+    for (const unsigned char c : std::string_view(" \t\n\r\f\v{};()[].*$!?<>\"%")) ends[c] = true;
+    return ends;
+}();
+bool ends_word(int c) { return c == EOF || WORD_ENDS[static_cast<unsigned char>(c)]; }
+
+// The next byte, or EOF at the end of the input, or once it has turned out
+// to be no text.
+int get(Scan& s) {
+    const int c = next_char(s.in);
+    if (c == '\0' && ++s.nul_bytes > PGN_NUL_LIMIT) {
+        s.not_text = true;
+        s.in.pos = s.in.end;
+        s.in.at_end = true;
+        return EOF;
+    }
+    s.before_last = s.last;
+    s.last = c;
+    return c;
+}
+
+// The next byte without reading it.
+int peek(Scan& s) {
+    if (s.in.pos == s.in.end && !fill_window(s.in, 1)) return EOF;
+    return static_cast<unsigned char>(pgn_window[s.in.pos]);
+}
+
+// Whether the "%" just read stands first on its line (an escape line).
+bool at_line_start(const Scan& s) { return is_line_end(s.before_last); }
+
+void skip_line(Scan& s) {
+    int c;
+    while ((c = get(s)) != EOF && !is_line_end(c)) {
+    }
+}
+
+// After "{": on past the "}" that closes the comment.
+void skip_comment(Scan& s) {
+    int c;
+    while ((c = get(s)) != EOF && c != '}') {
+    }
+}
+
+// Passes over what holds no move: a comment, a "%" line. True when `c` was one.
+bool skip_commentary(Scan& s, int c) {
+    if (c == '{') {
+        skip_comment(s);
+    } else if (c == ';' || (c == '%' && at_line_start(s))) {
+        skip_line(s);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Reads on to the "[" that opens the next tag section outside a comment,
+// and past it; false at the end of the input.
+bool skip_to_tag_section(Scan& s) {
+    for (;;) {
+        const int c = get(s);
+        if (c == EOF) return false;
+        if (c == '[') return true;
+        skip_commentary(s, c);
+    }
+}
+
+// After "(": on past the ")" that closes the variation, over the variations,
+// comments and moves inside it. False when a "[" (the next game's tags)
+// came first: it has been read.
+bool skip_variation(Scan& s) {
+    int depth = 1;
+    for (;;) {
+        const int c = get(s);
+        if (c == EOF) return true;
+        if (c == '[') return false;
+        if (c == '(') ++depth;
+        if (c == ')' && --depth == 0) return true;
+        skip_commentary(s, c);
+    }
+}
+
+// What a game's tags say about replaying it.
+struct Tags {
+    GameResult result = GameResult::UNKNOWN;
+    std::string fen;              // the FEN tag's value, empty without one
+    bool other_variant = false;   // a Variant tag that names another game than chess
+};
+
+constexpr size_t TAG_VALUE_LIMIT = 256;
+
+// Whether a Variant tag's value names standard chess.
+bool is_standard_chess(std::string_view variant) {
+    std::string lower(variant);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    for (const char* name : {"", "standard", "chess", "normal", "from position"})
+        if (lower == name) return true;
+    return false;
+}
+
+// After the "[" of a tag pair: its name and value, up to the "]" that
+// closes it. A value ends at its unescaped closing quote; a pair that is cut
+// short ends at its line end.
+void read_tag_pair(Scan& s, Tags& tags) {
+    std::string name, value;
+    int c;
+    while ((c = peek(s)) == ' ' || c == '\t') get(s);
+    while ((c = peek(s)) != EOF && (std::isalnum(c) || c == '_')) {
+        if (name.size() < 32) name.push_back(char(c));
+        get(s);
+    }
+    while ((c = peek(s)) == ' ' || c == '\t') get(s);
+    if (c == '"') {
+        get(s);
+        while ((c = peek(s)) != EOF && c != '"' && !is_line_end(c)) {
+            get(s);
+            if (c == '\\' && (c = peek(s)) != EOF && !is_line_end(c)) get(s);
+            if (value.size() < TAG_VALUE_LIMIT) value.push_back(char(c));
+        }
+        if (c == '"') get(s);
+    }
+    while ((c = peek(s)) != EOF && c != ']' && c != '[' && !is_line_end(c)) get(s);
+    if (c == ']') get(s);
+
+    if (name == "Result") {
+        tags.result = value == "1-0"       ? GameResult::WHITE_WINS
+                      : value == "0-1"     ? GameResult::BLACK_WINS
+                      : value == "1/2-1/2" ? GameResult::DRAW
+                                           : GameResult::UNKNOWN;
+    } else if (name == "FEN") {
+        tags.fen = value;
+    } else if (name == "Variant") {
+        tags.other_variant = !is_standard_chess(value);
+    }
+}
+
+// After the first "[" of a game: its tag pairs, up to the first byte of its
+// movetext, which is not read.
+Tags read_tag_section(Scan& s) {
+    Tags tags;
+    for (;;) {
+        read_tag_pair(s, tags);
+        int c;
+        while ((c = peek(s)) != EOF && is_blank(c)) get(s);
+        if (c != '[') return tags;
+        get(s);
+    }
+}
+
+enum class Token { MOVE, GAME_OVER, NEXT_GAME, INPUT_END };
+
+// The next move word of the movetext in `word`, or how the movetext ended:
+// at a result (GAME_OVER), at the "[" of the next game's tags, which has been
+// read (NEXT_GAME), or at the end of the input, also when it ends inside the
+// last word.
+Token next_move_word(Scan& s, std::string& word) {
+    for (;;) {
+        int c = get(s);
+        if (c == EOF) return Token::INPUT_END;
+        if (c == '[') return Token::NEXT_GAME;
+        if (c == '*') return Token::GAME_OVER;
+        if (c == '(') {
+            if (!skip_variation(s)) return Token::NEXT_GAME;
+            continue;
+        }
+        if (c == '$') {  // a NAG
+            while ((c = peek(s)) >= '0' && c <= '9') get(s);
+            continue;
+        }
+        if (skip_commentary(s, c) || ends_word(c)) continue;
+        // A word: a move, a move number or a result. A NUL byte cuts it.
+        word.clear();
+        bool cut = false;
+        for (;;) {
+            if (c == '\0') cut = true;
+            else if (!cut && word.size() < PGN_TOKEN_SIZE - 1) word.push_back(char(c));
+            if (ends_word(c = peek(s))) break;
+            get(s);
+        }
+        if (c == EOF) return Token::INPUT_END;
+        if (word == "1-0" || word == "0-1" || word == "1/2-1/2") return Token::GAME_OVER;
+        if (word.find_first_not_of("0123456789") == std::string::npos) continue;  // a move number
+        return Token::MOVE;
+    }
+}
+
+// ---- Games ----
+
+// What the compile counts besides the games.
+struct Counts {
+    int games = 0;
+    int ended_early = 0;    // at a move that could not be translated or played
+    int other_variant = 0;  // skipped: a Variant tag of another game
+    int no_setup = 0;       // skipped: a FEN tag that cannot be set up
+};
+
+enum class MoveResult { TAKEN, GAME_OVER, NOT_READ };
 
 // Translate, look up, make and record one move word.
-MoveResult take_move(std::string& token, PgnInput& in, BookOutput& out, const Compile& compile) {
-    // The word is text: a NUL byte ends it.
-    if (const size_t nul = token.find('\0'); nul != std::string::npos) token.resize(nul);
+MoveResult take_move(std::string& word, BookOutput& out, const Compile& compile, int game) {
+    const std::string text = word;
     char coordinate[8];
-    if (const SanError error = san_to_coordinate(token, coordinate); error != SanError::NONE)
+    if (const SanError error = san_to_coordinate(word, coordinate); error != SanError::NONE) {
         std::printf("%s\n", san_error_text(error));
-    if (coordinate[0] == '\0' || !game_has_room()) return MoveResult::GAME_OVER;
+        return MoveResult::NOT_READ;
+    }
+    if (!game_has_room()) return MoveResult::GAME_OVER;
     const MoveWord m = generated_move_of(coordinate);
-    if (m == 0) return MoveResult::GAME_OVER;
     const uint64_t key = hash_key;
-    if (compile.format == BookFormat::POLYGLOT) {
-        const uint64_t polyglot = gathered_position_key();
-        const uint16_t move = encode_polyglot_move(m);
-        const int score = result_score(compile.result, side_to_move);
-        if (!play_move(m)) return MoveResult::GAME_OVER;
-        gather_polyglot_move(polyglot, move, score);
-        return game_end_ahead(in) ? MoveResult::GAME_OVER : MoveResult::GAME_GOES_ON;
+    const bool polyglot = compile.format == BookFormat::POLYGLOT;
+    const uint64_t polyglot_key = polyglot ? gathered_position_key() : 0;
+    const int score = result_score(compile.result, side_to_move);
+    if (m == 0 || !play_move(m)) {
+        std::printf("Illegal move in game %i: %s\n", game, text.c_str());
+        return MoveResult::NOT_READ;
     }
-    if (!play_move(m)) return MoveResult::GAME_OVER;
-    put_record(out, key, m);
-    return game_end_ahead(in) ? MoveResult::GAME_OVER : MoveResult::GAME_GOES_ON;
+    if (polyglot)
+        gather_polyglot_move(polyglot_key, encode_polyglot_move(m), score);
+    else
+        put_record(out, key, m);
+    return MoveResult::TAKEN;
 }
 
-// Reads on to the next "[" (the start of a tag section); false at the end.
-bool skip_to_tag_section(PgnInput& in) {
-    for (;;) {
-        if (in.pos == in.end && !fill_window(in, 1)) return false;
-        const char* from = pgn_window.data() + in.pos;
-        const void* bracket = std::memchr(from, '[', in.end - in.pos);
-        if (bracket != nullptr) {
-            in.pos += size_t(static_cast<const char*>(bracket) - from) + 1;
-            return true;
-        }
-        in.pos = in.end;
+// Sets up the position a game starts from; false when the game is skipped.
+bool set_up_game(const Tags& tags, Counts& counts) {
+    if (tags.other_variant) {
+        ++counts.other_variant;
+        return false;
     }
-}
-
-// At the "[" that opens a tag: the result when the tag is a Result tag,
-// else `result` unchanged.
-GameResult result_tag(PgnInput& in, GameResult result) {
-    constexpr char TAG[] = "Result \"";
-    constexpr size_t TAG_SIZE = sizeof TAG - 1;
-    fill_window(in, TAG_SIZE + 8);
-    const char* at = pgn_window.data() + in.pos;
-    const size_t size = in.end - in.pos;
-    if (size < TAG_SIZE || std::memcmp(at, TAG, TAG_SIZE) != 0) return result;
-    const std::string_view value(at + TAG_SIZE, size - TAG_SIZE);
-    if (value.starts_with("1-0\"")) return GameResult::WHITE_WINS;
-    if (value.starts_with("0-1\"")) return GameResult::BLACK_WINS;
-    if (value.starts_with("1/2-1/2\"")) return GameResult::DRAW;
-    return GameResult::UNKNOWN;
+    if (tags.fen.empty()) return true;
+    Unplayable why = Unplayable::NONE;
+    if (set_up_fen_text(tags.fen, why) == FenRecord::SET_UP) return true;
+    ++counts.no_setup;
+    return false;
 }
 
 // Reads and compiles every game. False when a write failed.
-bool compile_games(PgnInput& in, BookOutput& out, int max_ply, int& games, Compile& compile) {
-    std::string token;
-    token.reserve(PGN_TOKEN_SIZE);
-    for (;;) {
+bool compile_games(Scan& s, BookOutput& out, int max_ply, Counts& counts, Compile& compile) {
+    std::string word;
+    word.reserve(PGN_TOKEN_SIZE);
+    bool at_tags = skip_to_tag_section(s);
+    while (at_tags) {
         reset_position();
-        if (!skip_to_tag_section(in)) break;
-
-        int depth = 1;
-        const bool polyglot = compile.format == BookFormat::POLYGLOT;
-        if (polyglot) compile.result = result_tag(in, GameResult::UNKNOWN);
-        bool reading_moves = false;
-        int side = 0;
-        int taken = 0;
-        token.clear();
-        int c;
-        while ((c = next_char(in)) != EOF) {
-            if (c == '[') {
-                if (++depth == 1 && polyglot) compile.result = result_tag(in, compile.result);
-                continue;
+        const Tags tags = read_tag_section(s);
+        ++counts.games;
+        compile.result = tags.result;
+        // The end of the game's records, then of its movetext
+        Token end = Token::GAME_OVER;
+        if (set_up_game(tags, counts)) {
+            // A zero or negative ply limit still takes the first move.
+            for (int taken = 0;;) {
+                end = next_move_word(s, word);
+                if (end != Token::MOVE) break;
+                const MoveResult result = take_move(word, out, compile, counts.games);
+                if (result == MoveResult::NOT_READ) ++counts.ended_early;
+                if (result != MoveResult::TAKEN || ++taken > max_ply) break;
             }
-            if (c == ']') {
-                --depth;
-                continue;
-            }
-            if (depth != 0) continue;
-            if (c == '.') {
-                token.clear();
-                reading_moves = true;
-                continue;
-            }
-            if (!reading_moves) continue;
-            if (is_separator(c)) {
-                if (token.empty()) continue;
-                side = other(side);
-                if (take_move(token, in, out, compile) == MoveResult::GAME_OVER) break;
-                token.clear();
-                if (++taken > max_ply) break;
-                reading_moves = side == 1;
-                continue;
-            }
-            if (token.size() < PGN_TOKEN_SIZE - 1) token.push_back(char(c));
         }
+        at_tags = end == Token::NEXT_GAME || (end != Token::INPUT_END && skip_to_tag_section(s));
+        std::printf("Games parsed: %i\n", counts.games);
         if (out.error != 0) return false;
-        // The end of the input inside a game ends that game too, and the
-        // compile ends on the initial position, as between games.
-        ++games;
-        std::printf("Games parsed: %i\n", games);
-        if (c == EOF) {
-            reset_position();
-            break;
-        }
     }
+    // The compile ends on the initial position, as between games.
+    reset_position();
     return out.error == 0;
 }
 
+const char* games_word(int count) { return count == 1 ? "game" : "games"; }
+
 }  // namespace
-
-bool fill_window(PgnInput& in, size_t count) {
-    while (in.end - in.pos < count && !in.at_end) {
-        if (in.pos == in.end) in.pos = in.end = 0;
-        if (in.end == pgn_window.size()) {
-            // Only the few bytes of a look-ahead are left: move them to the front.
-            std::memmove(pgn_window.data(), pgn_window.data() + in.pos, in.end - in.pos);
-            in.end -= in.pos;
-            in.pos = 0;
-        }
-        const size_t room = std::min(pgn_window.size() - in.end, pgn_read_limit);
-        const long long n = read_collection(in, pgn_window.data() + in.end, room);
-        if (n > 0) {
-            in.end += size_t(n);
-        } else {
-            in.at_end = true;
-            if (n < 0) in.error = errno;
-        }
-    }
-    return in.end - in.pos >= count;
-}
-
-bool game_end_ahead(PgnInput& in) {
-    // 1. Fewer than 3 bytes after the move
-    if (!fill_window(in, 3)) return true;
-    // 2. Only blanks and line ends after it
-    for (;;) {
-        if (in.pos == in.end && !fill_window(in, 1)) return true;
-        if (!is_separator(static_cast<unsigned char>(pgn_window[in.pos]))) break;
-        ++in.pos;
-    }
-    // 3. A result, "*", a comment or a tag section next. What the input does
-    //    not hold reads as NUL, and a NUL byte ends the text compared.
-    fill_window(in, 7);
-    char ahead[8] = {};
-    std::memcpy(ahead, pgn_window.data() + in.pos, std::min<size_t>(7, in.end - in.pos));
-    if (ahead[0] == '{' || ahead[0] == '*' || ahead[0] == '[') return true;
-    char first3[4] = {ahead[0], ahead[1], ahead[2], '\0'};
-    if (std::strcmp(first3, "0-1") == 0 || std::strcmp(first3, "1-0") == 0) return true;
-    return std::strcmp(ahead, "1/2-1/2") == 0;
-}
 
 bool compile_pgn_book(const char* input_name, const char* output_name, int max_ply) {
     reset_position();
@@ -305,8 +437,14 @@ bool compile_pgn_book(const char* input_name, const char* output_name, int max_p
     } else {
         clear_polyglot_entries();
     }
-    int games = 0;
-    bool written = compile_games(in, out, max_ply, games, compile);
+    Counts counts;
+    Scan scan{in};
+    bool written = compile_games(scan, out, max_ply, counts, compile);
+    const int games = counts.games;
+    if (scan.not_text && in.error == 0) {
+        in.error = EILSEQ;
+        std::snprintf(in.message, sizeof in.message, "it is no text (it holds NUL bytes, which PGN has none of)");
+    }
     const int read_error = in.error;
     close_collection(in);
     util::close_file(in.fd);
@@ -345,8 +483,16 @@ bool compile_pgn_book(const char* input_name, const char* output_name, int max_p
         return false;
     }
     std::printf("Successfully parsed %i games in %.4g seconds.\n", games, double(util::clock_ms() - start) / 1000.0);
+    if (counts.ended_early > 0)
+        std::printf("%i %s ended early, at a move that could not be read or played.\n", counts.ended_early,
+                    games_word(counts.ended_early));
+    if (counts.other_variant > 0)
+        std::printf("%i %s skipped: another variant than standard chess.\n", counts.other_variant,
+                    games_word(counts.other_variant));
+    if (counts.no_setup > 0)
+        std::printf("%i %s skipped: a FEN tag that cannot be set up.\n", counts.no_setup, games_word(counts.no_setup));
     if (compile.format == BookFormat::POLYGLOT)
-        std::printf("Polyglot book: %zu entries.\n\n", entries);
+        std::printf("Polyglot book: %zu %s.\n\n", entries, entries == 1 ? "entry" : "entries");
     else
         std::printf("Book IO Version: %s\n\n", BOOK_IO_VERSION);
     return true;

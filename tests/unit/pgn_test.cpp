@@ -85,15 +85,17 @@ std::string expected_book(const std::vector<std::vector<const char*>>& games) {
     return book;
 }
 
-// The printed lines of a compile of `games` games: one line per game, then the summary.
-void expect_summary(const std::string& printed, int games, const std::string& before = "") {
+// The printed lines of a compile of `games` games: one line per game, then
+// the summary, with the counts of `after` (games ended early or skipped).
+void expect_summary(const std::string& printed, int games, const std::string& before = "",
+                    const std::string& after = "") {
     std::string lines = before;
     for (int g = 1; g <= games; ++g) lines += "Games parsed: " + std::to_string(g) + "\n";
     ASSERT_GE(printed.size(), lines.size());
     EXPECT_EQ(printed.substr(0, lines.size()), lines);
     // The time is printed as the C library prints a double ("0.0123", "1e-05").
     EXPECT_TRUE(test_support::between(printed.substr(lines.size()), "Successfully parsed " + std::to_string(games) +
-                                      " games in ", "0123456789.e+-", " seconds.\nBook IO Version: 3.00\n\n"))
+                                      " games in ", "0123456789.e+-", " seconds.\n" + after + "Book IO Version: 3.00\n\n"))
         << printed;
 }
 
@@ -129,13 +131,13 @@ TEST_F(PgnCompile, MovetextForms) {
     };
     const Case cases[] = {
         {"1.e4 e5 2.Nf3 Nc6 1-0\n", {"e2e4", "e7e5", "g1f3", "b8c6"}},
-        {"1. e4 {best by test} e5 2. Nf3 1-0\n", {"e2e4"}},
+        {"1. e4 {best by test} e5 2. Nf3 1-0\n", {"e2e4", "e7e5", "g1f3"}},
         {"1. e4 1... e5 2. Nf3 0-1\n", {"e2e4", "e7e5", "g1f3"}},
         {"1. e4 e5\n", {"e2e4", "e7e5"}},
         {"1. e4 e5 2. Nf3 1/2-1/2\n", {"e2e4", "e7e5", "g1f3"}},
         {"1. e4 e5 2. Nf3+ Nc6 1-0\n", {"e2e4", "e7e5", "g1f3", "b8c6"}},
-        // A comment ends the game at once, even before Black's reply
-        {"1. e4 e5 2. Nf3 {a note} Nc6 3. Bb5 1-0\n", {"e2e4", "e7e5", "g1f3"}},
+        // A comment is passed over, also before Black's reply
+        {"1. e4 e5 2. Nf3 {a note} Nc6 3. Bb5 1-0\n", {"e2e4", "e7e5", "g1f3", "b8c6", "f1b5"}},
         {"1. d4 d5 2. c4 dxc4 3. e3 b5 4. a4 c6 5. axb5 cxb5 6. Qf3 *\n",
          {"d2d4", "d7d5", "c2c4", "d5c4", "e2e3", "b7b5", "a2a4", "c7c6", "a4b5", "c6b5", "d1f3"}},
         {"1. e4 e5 2. Nf3 Nf6 3. Bc4 Bc5 4. O-O O-O 5. d4 exd4 6. e5 d5 7. exd6 *\n",
@@ -148,6 +150,86 @@ TEST_F(PgnCompile, MovetextForms) {
         EXPECT_EQ(read("book.srg"), expected_book({c.moves}));
         expect_summary(printed_, 1);
     }
+}
+
+// PGN as collections are downloaded: whatever stands between the moves,
+// every move of the game is filed under its own position.
+TEST_F(PgnCompile, AnnotationsBetweenTheMoves) {
+    struct Case {
+        const char* what;
+        std::string pgn;  // after the tag section
+        std::vector<const char*> moves;
+    };
+    const std::vector<const char*> four = {"e2e4", "e7e5", "g1f3", "b8c6"};
+    const Case cases[] = {
+        {"a [ in a comment", "1. e4 { [%clk 0:03:00] } 1... e5 { [%eval 0.2] [%clk 0:02:59] } 2. Nf3 {[} Nc6 1-0\n", four},
+        {"nested variations after both sides' moves",
+         "1. e4 e5 (1... c5 2. Nf3 (2. c3 d5) 2... d6) 2. Nf3 (2. Bc4 (2. d4 exd4)) 2... Nc6 (2... Bh3) *\n", four},
+        {"suffixes, also glued to the move", "1. e4! e5?! 2. Nf3!! ! Nc6?? *\n", four},
+        {"a comment before the first move", "{Notes by G. Kasparov. 1. d4 was also played.} 1. e4 e5 2. Nf3 Nc6 *\n",
+         four},
+        {"NAGs", "1. e4 $1 e5 $14 2. Nf3 $255 Nc6 $0 *\n", four},
+        {"a ; comment", "1. e4 ; 1. d4 is also good [really]\ne5 2. Nf3 Nc6 *\n", four},
+        {"a % line", "1. e4 e5\n% 2. d4 [escaped]\n2. Nf3 Nc6 *\n", four},
+        {"tabs", "1.\te4\te5\t2.\tNf3\tNc6\t*\n", four},
+        {"form feeds and CR line ends", "1. e4\re5\f2. Nf3\rNc6 *\r", four},
+        {"move numbers in every form", "1.e4 1...e5 2 . Nf3 2. ... Nc6 *\n", four},
+        {"a result and a [ inside comments", "1. e4 {1-0} e5 {[Event \"x\"]} 2. Nf3 {*} Nc6 *\n", four},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(compile("[Event \"x\"]\n[Site \"y\"]\n\n" + c.pgn, 40), 1);
+        EXPECT_EQ(read("book.srg"), expected_book({c.moves}));
+        expect_summary(printed_, 1);
+    }
+}
+
+TEST_F(PgnCompile, TagSectionsOfEveryForm) {
+    const std::string moves = "\n1. e4 e5 *\n";
+    const std::string tags[] = {
+        "\xEF\xBB\xBF[Event \"after a byte order mark\"]",
+        "[Event \"escaped \\\"quotes\\\" and a \\\\ ]\"]\n[Site \"[[x]]\"]",
+        "[Event \"Blitz ]\"]",
+        "[  Event   \"spaced\"  ]\r\n[Site \"crlf\"]\r",
+    };
+    for (const std::string& tag : tags) {
+        SCOPED_TRACE(tag);
+        ASSERT_EQ(compile(tag + moves + tag + "\n1. d4 *\n", 40), 1);
+        EXPECT_EQ(read("book.srg"), expected_book({{"e2e4", "e7e5"}, {"d2d4"}}));
+        expect_summary(printed_, 2);
+    }
+}
+
+TEST_F(PgnCompile, GamesFromAPositionAndOtherVariants) {
+    // From its FEN (after 1. Nf3) a game's records are those of the same
+    // moves played from the start, without the first.
+    ASSERT_EQ(compile("[Event \"a\"]\n[SetUp \"1\"]\n"
+                      "[FEN \"rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 1 1\"]\n\n1... d5 2. g3 *\n"
+                      "[Event \"b\"]\n[Variant \"Chess960\"]\n\n1. e4 e5 *\n"
+                      "[Event \"c\"]\n[Variant \"Standard\"]\n\n1. c4 *\n"
+                      "[Event \"d\"]\n[FEN \"8/8/8/8/8/8/8/8 w - - 0 1\"]\n\n1. e4 *\n",
+                      40),
+              1);
+    std::string book = expected_book({{"g1f3", "d7d5", "g2g3"}, {"c2c4"}});
+    book.erase(23, 16);
+    EXPECT_EQ(read("book.srg"), book);
+    expect_summary(printed_, 4, "",
+                   "1 game skipped: another variant than standard chess.\n"
+                   "1 game skipped: a FEN tag that cannot be set up.\n");
+    EXPECT_EQ(core::hash_key, INITIAL_KEY);
+}
+
+// Input that is no text (/dev/zero, a binary file) ends the compile: the
+// old book stays. A few NUL bytes (a damaged download) do not.
+TEST_F(PgnCompile, InputThatIsNoText) {
+    write("book.srg", "the old book");
+    ASSERT_EQ(compile("[Event \"a\"]\n1. e4 *\n" + std::string(100000, '\0'), 40), 0);
+    EXPECT_EQ(printed_, "Games parsed: 1\nCannot read " + path("games.pgn") +
+                            ": it is no text (it holds NUL bytes, which PGN has none of). The book was not written.\n");
+    EXPECT_EQ(read("book.srg"), "the old book");
+    ASSERT_EQ(compile("[Event \"a\"]\n1. e4 *\n" + std::string(book::PGN_NUL_LIMIT, '\0') + "[Event \"b\"]\n1. d4 *\n", 40),
+              1);
+    EXPECT_EQ(read("book.srg"), expected_book({{"e2e4"}, {"d2d4"}}));
 }
 
 TEST_F(PgnCompile, CarriageReturnLineEnds) {
@@ -191,25 +273,28 @@ TEST_F(PgnCompile, MoveOfTheUnpinnedKnightWithoutDisambiguation) {
 }
 
 TEST_F(PgnCompile, UntranslatableMoveEndsTheGame) {
-    // "Nf3!" carries an annotation mark: the translation fails and prints its
-    // line; the game ends there without a record, the next game is read.
-    ASSERT_EQ(compile("[Event \"a\"]\n1. e4 e5 2. Nf3! Nc6 1-0\n[Event \"b\"]\n1. d4 *\n", 40), 1);
+    // "Nf9" names no square: the translation fails and prints its line; the
+    // game ends there without a record, the next game is read.
+    ASSERT_EQ(compile("[Event \"a\"]\n1. e4 e5 2. Nf9 Nc6 1-0\n[Event \"b\"]\n1. d4 *\n", 40), 1);
     EXPECT_EQ(read("book.srg"), expected_book({{"e2e4", "e7e5"}, {"d2d4"}}));
-    expect_summary(printed_, 2, "ERROR!!! PGN file is ill-formed!\n");
+    expect_summary(printed_, 2, "ERROR!!! PGN file is ill-formed!\n",
+                   "1 game ended early, at a move that could not be read or played.\n");
 }
 
 TEST_F(PgnCompile, IllegalMoveEndsTheGame) {
     // After 2. Qh5+ the king may not go to f7, which the queen covers.
     ASSERT_EQ(compile("[Event \"a\"]\n1. e4 f5 2. Qh5+ Kf7 3. Qxf5+ 1-0\n[Event \"b\"]\n1. d4 *\n", 40), 1);
     EXPECT_EQ(read("book.srg"), expected_book({{"e2e4", "f7f5", "d1h5"}, {"d2d4"}}));
-    expect_summary(printed_, 2);
+    expect_summary(printed_, 2, "Illegal move in game 1: Kf7\n",
+                   "1 game ended early, at a move that could not be read or played.\n");
 }
 
 TEST_F(PgnCompile, OverlongMoveWordIsCut) {
     // Cut to 23 characters the word still names no square: the game ends there.
     ASSERT_EQ(compile("[Event \"a\"]\n1. e4 " + std::string(300, 'N') + " 2. d4 *\n[Event \"b\"]\n1. c4 *\n", 40), 1);
     EXPECT_EQ(read("book.srg"), expected_book({{"e2e4"}, {"c2c4"}}));
-    expect_summary(printed_, 2, "ERROR!!! PGN file is ill-formed!\n");
+    expect_summary(printed_, 2, "ERROR!!! PGN file is ill-formed!\n",
+                   "1 game ended early, at a move that could not be read or played.\n");
 }
 
 TEST_F(PgnCompile, GameStopsAtTheUndoStackLimit) {
@@ -296,40 +381,6 @@ TEST_F(PgnCompile, FilesThatCannotBeOpened) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);  // games.pgn alone
 }
 
-TEST_F(PgnCompile, GameEndAhead) {
-    struct Case {
-        const char* text;  // the scanner stands after the first character, "|"
-        bool ends;
-    };
-    const Case cases[] = {
-        {"|", true},          {"|ab", true},        {"|   ", true},          {"|\r\n\r\n", true},
-        {"| 1-0\n", true},    {"| 0-1", true},      {"|\r\n1/2-1/2\n", true}, {"| {note} Nc6", true},
-        {"|  *\n", true},     {"| [Event", true},   {"| Nc6 2. d4", false},    {"| 1/2 x", false},
-        {"| 1/2", false},      {"| 2. Nf3\n", false}, {"| 1-1", false},          {"| 0-0 2. d4", false},
-        {"| 1-0x", true},     {"|\n\n1-", false},   {"|1/2-1/2", true},        {"| 1/2-1/", false},
-    };
-    // Reads of every size put the end of the window inside the look-ahead.
-    for (const size_t limit : {book::PGN_WINDOW_SIZE, size_t(1), size_t(2), size_t(3), size_t(5)}) {
-        book::pgn_read_limit = limit;
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.text) + " read " + std::to_string(limit) + " at a time");
-            write("ahead.txt", c.text);
-            book::PgnInput in;
-            in.fd = ::open(path("ahead.txt").c_str(), O_RDONLY);
-            ASSERT_GE(in.fd, 0);
-            ASSERT_EQ(book::next_char(in), '|');
-            EXPECT_EQ(book::game_end_ahead(in), c.ends);
-            // The scanner reads on where it stood, or from the first character
-            // that is not a blank or a line end (it would have skipped those).
-            const std::string rest = std::string(c.text).substr(1);
-            const size_t next = rest.size() < 3 ? 0 : rest.find_first_not_of(" \r\n");
-            EXPECT_EQ(book::next_char(in), next < rest.size() ? rest[next] : EOF);
-            ::close(in.fd);
-        }
-    }
-    book::pgn_read_limit = book::PGN_WINDOW_SIZE;
-}
-
 // The books of the odd inputs of the reader fixture session, compiled with
 // reads of a few bytes at a time: the window's refills must not change a
 // record, wherever they fall.
@@ -355,6 +406,29 @@ TEST_F(PgnCompile, BooksDoNotDependOnHowTheInputIsRead) {
     }
     book::pgn_read_limit = book::PGN_WINDOW_SIZE;
     EXPECT_GE(compared, 5 * 14);
+}
+
+// The collections of tests/pgn_dialects, each the same games in another
+// dialect, read a few bytes at a time: the same book as the plain games'.
+TEST_F(PgnCompile, EveryDialectGivesThePlainGamesBook) {
+    const fs::path dialects = fs::path(SORRELGRANGE_TEST_SESSIONS) / "../pgn_dialects";
+    const auto text_of = [](const fs::path& file) {
+        std::ifstream f(file, std::ios::binary);
+        EXPECT_TRUE(f.good()) << file;
+        return std::string{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    };
+    ASSERT_EQ(compile(text_of(dialects / "plain.pgn"), 30), 1);
+    const std::string plain = read("book.srg");
+    ASSERT_GT(plain.size(), 23u + 16 * 1000);
+    for (const size_t limit : {size_t(1), size_t(2), size_t(3), size_t(7), size_t(4096)}) {
+        book::pgn_read_limit = limit;
+        for (const char* dialect : {"online", "annotated", "crlf"}) {
+            SCOPED_TRACE(std::string(dialect) + " read " + std::to_string(limit) + " at a time");
+            ASSERT_EQ(compile(text_of(dialects / (std::string(dialect) + ".pgn")), 30), 1);
+            EXPECT_EQ(read("book.srg"), plain);
+        }
+    }
+    book::pgn_read_limit = book::PGN_WINDOW_SIZE;
 }
 
 }  // namespace
