@@ -7,9 +7,20 @@
 #include <cstdint>
 
 #include "core/rules.h"
-#include "eval/pawns.h"
 
 namespace eval {
+
+// Per file of a colour: each pawn after the first costs EXTRA_PAWN_PENALTY,
+// a file with pawns and none beside it ISOLATED_FILE_PENALTY; each file
+// earns NO_OPPONENT_PAWNS_FILE_BONUS while the other colour has no pawn, and
+// NEIGHBOUR_BONUS when its marker lies within a rank of its left
+// neighbour's. A colour without pawns has no term.
+constexpr int EXTRA_PAWN_PENALTY = 50;
+constexpr int ISOLATED_FILE_PENALTY = 30;
+constexpr int NO_OPPONENT_PAWNS_FILE_BONUS = 50;
+constexpr int NEIGHBOUR_BONUS = 10;
+
+constexpr int NO_OPPONENT_PAWNS_BONUS = 8 * NO_OPPONENT_PAWNS_FILE_BONUS;
 
 // Sets of files: bit f for file f.
 constexpr unsigned ALL_FILES = (1u << 8) - 1;

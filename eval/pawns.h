@@ -14,20 +14,11 @@
 #include <cstdint>
 
 #include "core/types.h"
+#include "eval/pawn_shape.h"
 #include "eval/pawns_popcnt.h"
 #include "util/cpu.h"
 
 namespace eval {
-
-// Per file of a colour: each pawn after the first costs EXTRA_PAWN_PENALTY,
-// a file with pawns and none beside it ISOLATED_FILE_PENALTY; each file
-// earns NO_OPPONENT_PAWNS_FILE_BONUS while the other colour has no pawn, and
-// NEIGHBOUR_BONUS when its marker lies within a rank of its left
-// neighbour's. A colour without pawns has no term.
-constexpr int EXTRA_PAWN_PENALTY = 50;
-constexpr int ISOLATED_FILE_PENALTY = 30;
-constexpr int NO_OPPONENT_PAWNS_FILE_BONUS = 50;
-constexpr int NEIGHBOUR_BONUS = 10;
 
 // The marker of a file without the colour's pawns: the int whose four
 // bytes are 0xFE (the tables were filled bytewise), far below every rank.
@@ -69,7 +60,6 @@ inline int pawn_shape_score(uint64_t own) {
 #endif
     return plain_shape_score(own);
 }
-constexpr int NO_OPPONENT_PAWNS_BONUS = 8 * NO_OPPONENT_PAWNS_FILE_BONUS;
 inline int pawn_structure_term(uint64_t own, uint64_t other, int own_shape) {
     return own == 0 ? 0 : own_shape + (other == 0 ? NO_OPPONENT_PAWNS_BONUS : 0);
 }
