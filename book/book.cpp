@@ -14,6 +14,8 @@
 #include "core/makemove.h"
 #include "core/movegen.h"
 #include "core/position.h"
+#include "core/rules.h"
+#include "util/bits.h"
 #include "util/platform.h"
 
 namespace book {
@@ -310,13 +312,11 @@ constexpr int SRG_KEYS = 9;
 // en-passant square: one of its pawns beside the pawn that passed `e`, the
 // capture legal.
 bool en_passant_possible(int e) {
-    const int passed = side_to_move == WHITE ? e - 8 : e + 8;
     bool possible = false;
     const int saved = ep_square;
     ep_square = e;
-    for (int from : {passed - 1, passed + 1}) {
-        if (file_of(from) != file_of(passed) - 1 && file_of(from) != file_of(passed) + 1) continue;
-        const MoveWord m = generated_move(from, e, 0);
+    for (uint64_t takers = en_passant_takers(side_to_move, e); takers; takers &= takers - 1) {
+        const MoveWord m = generated_move(util::lsb(takers), e, 0);
         if (m != 0 && (move_flags(m) & MOVE_EN_PASSANT) && try_move(m)) possible = true;
     }
     ep_square = saved;
@@ -333,9 +333,10 @@ int srg_keys(uint64_t (&keys)[SRG_KEYS]) {
     keys[n++] = hash_key;
     if (ep_square != NO_SQUARE) return n;
     const int mover = opponent;
-    const int fourth = mover == WHITE ? 3 : 4, back = mover == WHITE ? -8 : 8;
-    for (int file = 0; file < 8; ++file) {
-        const int p = square_of(file, fourth);
+    const int back = -pawn_step(mover);
+    // The squares a double push lands on, a-file first.
+    for (uint64_t landed = pawn_pushes(mover, pawn_pushes(mover, pawn_home_rank(mover))); landed; landed &= landed - 1) {
+        const int p = util::lsb(landed);
         if (board[p].kind != PAWN || board[p].color != mover) continue;
         if (!cell_empty(p + back) || !cell_empty(p + 2 * back) || en_passant_possible(p + back)) continue;
         keys[n++] = hash_key ^ zobrist.en_passant[NO_SQUARE] ^ zobrist.en_passant[p + back];

@@ -249,9 +249,7 @@ bool holds(int sq, int kind, int color) { return board[sq].kind == kind && board
 // the pawn that passed it beside one of the side's pawns.
 bool en_passant_counts() {
     if (!en_passant_open()) return false;
-    const int e = ep_square;
-    return (file_of(e) > 0 && holds(en_passant_left(side_to_move, e), PAWN, side_to_move)) ||
-           (file_of(e) < 7 && holds(en_passant_right(side_to_move, e), PAWN, side_to_move));
+    return en_passant_pawns() != 0;
 }
 
 constexpr int square_field(int sq) { return sq & 63; }

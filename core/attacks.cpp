@@ -40,9 +40,7 @@ bool ray_reaches(int kind, int from, int to) {
 }
 
 bool pawn_attacks(int pawn_sq, int color, int target) {
-    const int f = file_of(pawn_sq);
-    if (color == WHITE) return (f > 0 && target == pawn_sq + 7) || (f < 7 && target == pawn_sq + 9);
-    return (f > 0 && target == pawn_sq - 9) || (f < 7 && target == pawn_sq - 7);
+    return (pawn_capture_squares(color, square_set_of(pawn_sq)) >> target & 1) != 0;
 }
 
 }  // namespace
@@ -120,8 +118,7 @@ uint64_t attacked_squares(int by_color) {
     const uint64_t by = color_squares[by_color];
     const uint64_t occupied = ~color_squares[NO_COLOR];
     const uint64_t pawns = kind_squares[PAWN] & by;
-    uint64_t attacked = by_color == WHITE ? ((pawns & ~FILE_A) << 7) | ((pawns & ~FILE_H) << 9)
-                                          : ((pawns & ~FILE_A) >> 9) | ((pawns & ~FILE_H) >> 7);
+    uint64_t attacked = pawn_capture_squares(by_color, pawns);
     for (uint64_t b = kind_squares[KNIGHT] & by; b; b &= b - 1) attacked |= knight_reach[util::lsb(b)];
     for (uint64_t b = kind_squares[KING] & by; b; b &= b - 1) attacked |= king_reach[util::lsb(b)];
     // A slider reaches along each ray up to and including its first

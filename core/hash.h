@@ -31,7 +31,7 @@ extern GnuRandom book_random;
 struct ZobristKeys {
     uint64_t piece[6][2][64];  // [kind - 1][color][square]
     uint64_t en_passant[65];   // [ep_square], NO_SQUARE included
-    uint64_t castle[16];       // [castle_rights]
+    uint64_t castle[ALL_CASTLE_RIGHTS + 1];  // [castle_rights]
     uint64_t side;             // Black to move
 };
 extern ZobristKeys zobrist;
@@ -47,7 +47,7 @@ inline uint64_t cell_key(BoardCell cell, int sq) {
 // A position's key from its parts: the share of its cells (the exclusive
 // or of their keys), its castle rights, en-passant square and side to move.
 inline uint64_t key_from_parts(uint64_t cells, int rights, int ep, int side) {
-    return cells ^ zobrist.castle[rights & 15] ^ zobrist.en_passant[ep] ^ (zobrist.side & -uint64_t(side == BLACK));
+    return cells ^ zobrist.castle[rights & ALL_CASTLE_RIGHTS] ^ zobrist.en_passant[ep] ^ (zobrist.side & -uint64_t(side == BLACK));
 }
 
 // The key of the position as it stands, from the running board_key and

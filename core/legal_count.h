@@ -78,27 +78,27 @@ inline uint64_t ask(const LegalityTest& t, int from, int to, int flags) {
 // as a set) are counted by sets, the others asked one by one.
 [[gnu::always_inline]] inline uint64_t count_pawn_moves(const LegalityTest& t) {
     const int us = side_to_move;
-    const bool white = us == WHITE;
     const uint64_t enemy = color_squares[other(us)], empty = color_squares[NO_COLOR];
     const uint64_t pawns = kind_squares[PAWN] & color_squares[us] & ~promotion_rank(us);
     const uint64_t last_rank = promotion_rank(us);
-    auto forward = [white](uint64_t b, int n) { return white ? b << n : b >> n; };
     uint64_t count = 0;
     auto add_set = [&](uint64_t to_squares) {
         count += uint64_t(util::popcount(to_squares & ~last_rank)) + 4 * uint64_t(util::popcount(to_squares & last_rank));
     };
     const uint64_t free_pawns = pawns & ~t.exposing;
-    const uint64_t pushed = forward(free_pawns, 8) & empty;
+    const uint64_t pushed = pawn_pushes(us, free_pawns) & empty;
     add_set(pushed);
-    add_set(forward(pushed & forward(pawn_home_rank(us), 8), 8) & empty);
-    add_set(white ? ((free_pawns & ~FILE_A) << 7) & enemy : ((free_pawns & ~FILE_A) >> 9) & enemy);
-    add_set(white ? ((free_pawns & ~FILE_H) << 9) & enemy : ((free_pawns & ~FILE_H) >> 7) & enemy);
+    add_set(pawn_pushes(us, pushed & pawn_pushes(us, pawn_home_rank(us))) & empty);
+    add_set(pawn_captures(us, TOWARDS_A_FILE, free_pawns) & enemy);
+    add_set(pawn_captures(us, TOWARDS_H_FILE, free_pawns) & enemy);
     const int ahead = pawn_step(us);
     for (uint64_t b = pawns & t.exposing; b; b &= b - 1) {
         const int s = util::lsb(b);
         const uint64_t weight = promotes_on(us, s + ahead) ? 4 : 1;  // a promotion is four moves
-        if (file_of(s) > 0 && (enemy >> (s + ahead - 1) & 1)) count += weight * ask(t, s, s + ahead - 1, MOVE_CAPTURE);
-        if (file_of(s) < 7 && (enemy >> (s + ahead + 1) & 1)) count += weight * ask(t, s, s + ahead + 1, MOVE_CAPTURE);
+        for (const int side : PAWN_SIDES) {
+            const int to = s + pawn_capture_step(us, side);
+            if (pawn_capture_on_board(side, s) && (enemy >> to & 1)) count += weight * ask(t, s, to, MOVE_CAPTURE);
+        }
         if (!(empty >> (s + ahead) & 1)) continue;
         count += weight * ask(t, s, s + ahead, MOVE_PAWN);
         const bool home = pawn_home_rank(us) >> s & 1;
@@ -110,11 +110,10 @@ inline uint64_t ask(const LegalityTest& t, int from, int to, int flags) {
 // En passant, where the generator offers it.
 inline uint64_t count_en_passant(const LegalityTest& t) {
     if (!en_passant_open()) return 0;
-    const int us = side_to_move, e = ep_square, left = en_passant_left(us, e), right = en_passant_right(us, e);
     constexpr int EP = MOVE_CAPTURE | MOVE_EN_PASSANT | MOVE_PAWN;
     uint64_t count = 0;
-    if (file_of(e) > 0 && board[left].kind == PAWN && board[left].color == us) count += ask(t, left, e, EP);
-    if (file_of(e) < 7 && board[right].kind == PAWN && board[right].color == us) count += ask(t, right, e, EP);
+    for (uint64_t takers = en_passant_pawns(); takers; takers &= takers - 1)
+        count += ask(t, util::lsb(takers), ep_square, EP);
     return count;
 }
 

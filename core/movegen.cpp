@@ -45,13 +45,10 @@ inline int put_promotions(int n, int from, int to, int flags) {
 template <bool CHECKED>
 int put_en_passant(int n) {
     if (!en_passant_open()) return n;
-    const int e = ep_square, us = side_to_move;
     constexpr int flags = MOVE_CAPTURE | MOVE_EN_PASSANT | MOVE_PAWN;
-    const int left = en_passant_left(us, e), right = en_passant_right(us, e);
-    if (file_of(e) > 0 && board[left].kind == PAWN && board[left].color == us)
-        n = put_entry<CHECKED>(n, make_move_word(left, e, 0, flags), capture_score(EMPTY, PAWN), true);
-    if (file_of(e) < 7 && board[right].kind == PAWN && board[right].color == us)
-        n = put_entry<CHECKED>(n, make_move_word(right, e, 0, flags), capture_score(EMPTY, PAWN), true);
+    for (uint64_t takers = en_passant_pawns(); takers; takers &= takers - 1)
+        n = put_entry<CHECKED>(n, make_move_word(util::lsb(takers), ep_square, 0, flags), capture_score(EMPTY, PAWN),
+                               true);
     return n;
 }
 
@@ -75,14 +72,14 @@ template <bool QUIET>
     const uint64_t them = color_squares[opponent], empty = color_squares[NO_COLOR];
     PawnMoves m{};
     m.pawns = movable_pawns();
-    const bool white = side_to_move == WHITE;
     m.forward = pawn_step(side_to_move);
-    m.left = m.pawns & ~FILE_A & (white ? them >> 7 : them << 9);
-    m.right = m.pawns & ~FILE_H & (white ? them >> 9 : them << 7);
+    m.left = pawns_capturing_onto(side_to_move, TOWARDS_A_FILE, m.pawns, them);
+    m.right = pawns_capturing_onto(side_to_move, TOWARDS_H_FILE, m.pawns, them);
     m.last = last_step_rank(side_to_move);
     if constexpr (QUIET) {
-        m.push = m.pawns & (white ? empty >> 8 : empty << 8);
-        m.double_push = m.push & pawn_home_rank(side_to_move) & (white ? empty >> 16 : empty << 16);
+        m.push = pawns_pushing_onto(side_to_move, m.pawns, empty);
+        m.double_push = pawns_pushing_onto(side_to_move, m.push & pawn_home_rank(side_to_move),
+                                           pawns_pushing_onto(side_to_move, ~uint64_t(0), empty));
     }
     return m;
 }
@@ -98,7 +95,8 @@ template <bool CHECKED, bool QUIET, bool PROMOTE>
         const int i = util::lsb(pawns);
         // Squares off the board here belong to moves that are not listed;
         // & 63 keeps their reads on the board.
-        const int left = (i + m.forward - 1) & 63, right = (i + m.forward + 1) & 63, ahead = i + m.forward;
+        const int ahead = i + m.forward;
+        const int left = (ahead + TOWARDS_A_FILE) & 63, right = (ahead + TOWARDS_H_FILE) & 63;
         const bool takes_left = m.left >> i & 1, takes_right = m.right >> i & 1;
         if constexpr (PROMOTE) {
             if (takes_left) n = put_promotions<CHECKED>(n, i, left, CAPTURE);
@@ -342,14 +340,11 @@ void add_move(int from, int to, int flags) {
     int i = ply_list_end[p];
     const bool promotes = (flags & MOVE_PAWN) && promotes_on(side_to_move, to);
     if (promotes) {
-        if (i + 4 > MOVE_STACK_SIZE) return;
-        for (int kind = KNIGHT; kind <= QUEEN; ++kind, ++i)
-            move_stack[i] = {make_move_word(from, to, kind, flags | MOVE_PROMOTION), PROMOTION_ORDER_BASE + kind};
-        ply_list_end[p] = i;
+        ply_list_end[p] = put_promotions<true>(i, from, to, flags);
         return;
     }
     if (i + 1 > MOVE_STACK_SIZE) return;
-    const int64_t score = (flags & MOVE_CAPTURE) ? CAPTURE_ORDER_BASE + 10 * board[to].kind - board[from].kind
+    const int64_t score = (flags & MOVE_CAPTURE) ? capture_score(board[to].kind, board[from].kind)
                                                  : int64_t((*quiet_order_scores)[from][to]);
     move_stack[i] = {make_move_word(from, to, 0, flags), score};
     ply_list_end[p] = i + 1;
@@ -396,10 +391,10 @@ MoveWord generated_move(int from, int to, int promotion) {
         // generate_pawn_moves: captures, the push, the double push ...
         if (movable_pawns() >> from & 1) {
             const int forward = pawn_step(us);
-            if (file_of(from) > 0 && to == from + forward - 1 && board[to].color == them)
-                return pawn_entry(MOVE_CAPTURE | MOVE_PAWN);
-            if (file_of(from) < 7 && to == from + forward + 1 && board[to].color == them)
-                return pawn_entry(MOVE_CAPTURE | MOVE_PAWN);
+            for (const int side : PAWN_SIDES)
+                if (pawn_capture_on_board(side, from) && to == from + pawn_capture_step(us, side) &&
+                    board[to].color == them)
+                    return pawn_entry(MOVE_CAPTURE | MOVE_PAWN);
             if (board[from + forward].color == NO_COLOR) {
                 if (to == from + forward) return pawn_entry(MOVE_PAWN);
                 const bool home = pawn_home_rank(us) >> from & 1;
@@ -408,9 +403,7 @@ MoveWord generated_move(int from, int to, int promotion) {
             }
         }
         // ... and en passant, as put_en_passant lists it.
-        const int e = ep_square;
-        if (to == e && en_passant_open() &&
-            ((file_of(e) > 0 && from == en_passant_left(us, e)) || (file_of(e) < 7 && from == en_passant_right(us, e))))
+        if (to == ep_square && en_passant_open() && (en_passant_takers(us, ep_square) >> from & 1))
             return make_move_word(from, to, 0, MOVE_CAPTURE | MOVE_EN_PASSANT | MOVE_PAWN);
         return 0;
     }

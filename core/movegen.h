@@ -26,6 +26,8 @@ namespace core {
 constexpr int MOVE_STACK_SIZE = 32768;
 constexpr int64_t PROMOTION_ORDER_BASE = 1000000;
 constexpr int64_t CAPTURE_ORDER_BASE = 100000;
+// A capture's order score: the victim's value first, the attacker's second.
+constexpr int64_t capture_score(int victim, int attacker) { return CAPTURE_ORDER_BASE + 10 * victim - attacker; }
 
 extern std::array<MoveEntry, MOVE_STACK_SIZE> move_stack;
 extern std::array<int, MAX_PLY + 1> ply_list_start;
@@ -50,6 +52,11 @@ inline bool en_passant_open() {
     const int e = ep_square, passed = passed_pawn_square(side_to_move, e);
     return en_passant_trusted(side_to_move, e) && cell_empty(e) && board[passed].kind == PAWN &&
            board[passed].color == opponent;
+}
+// The pawns of the side to move beside that pawn, which may take on
+// ep_square where en_passant_open (lower square first).
+inline uint64_t en_passant_pawns() {
+    return en_passant_takers(side_to_move, ep_square) & kind_squares[PAWN] & color_squares[side_to_move];
 }
 
 void add_move(int from, int to, int flags);

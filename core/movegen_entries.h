@@ -30,9 +30,6 @@ inline int put_entry(int n, MoveWord move, int64_t score, bool listed) {
     }
 }
 
-// A capture's order score: the victim's value first, the attacker's second.
-inline int64_t capture_score(int victim, int attacker) { return CAPTURE_ORDER_BASE + 10 * victim - attacker; }
-
 // The squares a step can start from without leaving the board.
 constexpr uint64_t step_sources(Step step) {
     uint64_t sources = 0;

@@ -19,7 +19,7 @@ uint64_t board_key = 0;
 std::array<uint64_t, 3> weight_sums{};
 int side_to_move = WHITE;
 int opponent = BLACK;
-int castle_rights = 15;
+int castle_rights = ALL_CASTLE_RIGHTS;
 int ep_square = NO_SQUARE;
 int fifty_clock = 0;
 uint64_t hash_key = 0;
@@ -102,7 +102,7 @@ void reset_position() {
     side_to_move = WHITE;
     opponent = BLACK;
     begin_history(0);
-    castle_rights = 15;
+    castle_rights = ALL_CASTLE_RIGHTS;
     ep_square = NO_SQUARE;
     fifty_clock = 0;
     hash_key = position_key();  // compute_hash() without the scan
@@ -175,7 +175,7 @@ bool position_is_consistent() {
     }
     if (side_to_move != WHITE && side_to_move != BLACK) return false;
     if (opponent != other(side_to_move)) return false;
-    if (castle_rights < 0 || castle_rights > 15) return false;
+    if (castle_rights < 0 || castle_rights > ALL_CASTLE_RIGHTS) return false;
     if (ep_square < 0 || ep_square > NO_SQUARE) return false;
     if (game_ply < 0 || game_ply > UNDO_CAPACITY) return false;
     if (history_floor < 0 || history_floor > game_ply) return false;

@@ -53,6 +53,7 @@ static_assert([] {
 
 // ---- Files and ranks ------------------------------------------------------
 
+constexpr uint64_t square_set_of(int sq) { return uint64_t(1) << sq; }
 constexpr uint64_t FILE_A = 0x0101010101010101ULL, FILE_H = FILE_A << 7;
 constexpr uint64_t rank_mask(int rank) { return uint64_t(0xFF) << (8 * rank); }
 constexpr uint64_t RANK_1 = rank_mask(0), RANK_2 = rank_mask(1), RANK_3 = rank_mask(2), RANK_6 = rank_mask(5),
@@ -60,8 +61,9 @@ constexpr uint64_t RANK_1 = rank_mask(0), RANK_2 = rank_mask(1), RANK_3 = rank_m
 
 // ---- Pawns, by the colour of the pawn -------------------------------------
 
-// A push of one square: up the board for White, down for Black.
-constexpr int pawn_step(int color) { return color == WHITE ? 8 : -8; }
+// A push of one square: a rank up the board for White, down for Black.
+constexpr int pawn_rank_step(int color) { return color == WHITE ? 1 : -1; }
+constexpr int pawn_step(int color) { return step_difference({0, pawn_rank_step(color)}); }
 // Where a double push starts.
 constexpr uint64_t pawn_home_rank(int color) { return color == WHITE ? RANK_2 : RANK_7; }
 // The rank a pawn promotes on, and the rank from which its every move
@@ -75,16 +77,63 @@ constexpr bool promotes_on(int color, int to) { return color == WHITE ? to >= 56
 // double push, ep_square, is trusted only on the rank such a push leaves
 // it on (the sixth for White taking, the third for Black); the pawn that
 // passed it stands one step further on, and the pawns that may take stand
-// beside that pawn (towards the a-file and the h-file, each on the board
-// only when ep is not on that edge's file).
+// beside that pawn (en_passant_takers below).
 constexpr bool en_passant_trusted(int taker, int ep) {
     return unsigned(ep - square_of(0, taker == WHITE ? 5 : 2)) < 8u;
 }
 constexpr int passed_pawn_square(int taker, int ep) { return ep - pawn_step(taker); }
-constexpr int en_passant_left(int taker, int ep) { return passed_pawn_square(taker, ep) - 1; }
-constexpr int en_passant_right(int taker, int ep) { return passed_pawn_square(taker, ep) + 1; }
 // The square a double push of `mover`'s pawn to `to` passes over.
 constexpr int square_passed(int mover, int to) { return to - pawn_step(mover); }
+
+// Pawn moves as sets of squares. A push: the squares that `pawns` of
+// `color` reach one step ahead, and the pawns of `pawns` whose push lands
+// on `targets`.
+constexpr uint64_t pawn_pushes(int color, uint64_t pawns) {
+    return color == WHITE ? pawns << pawn_step(WHITE) : pawns >> -pawn_step(BLACK);
+}
+constexpr uint64_t pawns_pushing_onto(int color, uint64_t pawns, uint64_t targets) {
+    return pawns & (color == WHITE ? targets >> pawn_step(WHITE) : targets << -pawn_step(BLACK));
+}
+
+// A capture: one file beside the push, towards the a-file or the h-file
+// (the side, as a step of files); a pawn on that edge's file has none.
+enum PawnSide : int { TOWARDS_A_FILE = -1, TOWARDS_H_FILE = 1 };
+constexpr std::array<int, 2> PAWN_SIDES = {TOWARDS_A_FILE, TOWARDS_H_FILE};
+constexpr int pawn_capture_step(int color, int side) { return pawn_step(color) + side; }
+constexpr uint64_t pawn_capture_edge(int side) { return side == TOWARDS_A_FILE ? FILE_A : FILE_H; }
+// Whether the pawn on `from` has the capture of that side on the board.
+constexpr bool pawn_capture_on_board(int side, int from) {
+    return side == TOWARDS_A_FILE ? file_of(from) > 0 : file_of(from) < 7;
+}
+// The squares that `pawns` of `color` take on to one side, and the pawns of
+// `pawns` whose capture to that side lands on `targets`.
+constexpr uint64_t pawn_captures(int color, int side, uint64_t pawns) {
+    const uint64_t on_board = pawns & ~pawn_capture_edge(side);
+    return color == WHITE ? on_board << pawn_capture_step(WHITE, side) : on_board >> -pawn_capture_step(BLACK, side);
+}
+constexpr uint64_t pawns_capturing_onto(int color, int side, uint64_t pawns, uint64_t targets) {
+    return pawns & ~pawn_capture_edge(side) &
+           (color == WHITE ? targets >> pawn_capture_step(WHITE, side) : targets << -pawn_capture_step(BLACK, side));
+}
+// Both sides: every square the pawns attack.
+constexpr uint64_t pawn_capture_squares(int color, uint64_t pawns) {
+    return pawn_captures(color, TOWARDS_A_FILE, pawns) | pawn_captures(color, TOWARDS_H_FILE, pawns);
+}
+static_assert(pawn_capture_squares(WHITE, square_set_of(0) | square_set_of(12)) ==
+              (square_set_of(9) | square_set_of(19) | square_set_of(21)));
+static_assert(pawn_capture_squares(BLACK, square_set_of(63)) == square_set_of(54));
+static_assert(pawns_capturing_onto(WHITE, TOWARDS_H_FILE, ~uint64_t(0), square_set_of(16)) == 0);  // not from h1
+
+// The squares from which a pawn of `taker` would take en passant on `ep`
+// (a square on the board): beside the pawn that passed it, which is where
+// a pawn's capture lands on `ep` from. Lower square first.
+constexpr uint64_t en_passant_takers(int taker, int ep) {
+    const uint64_t target = square_set_of(ep);
+    return pawns_capturing_onto(taker, TOWARDS_A_FILE, ~uint64_t(0), target) |
+           pawns_capturing_onto(taker, TOWARDS_H_FILE, ~uint64_t(0), target);
+}
+static_assert(en_passant_takers(WHITE, 43) == (square_set_of(34) | square_set_of(36)));  // d6: c5, e5
+static_assert(en_passant_takers(BLACK, 16) == square_set_of(25));                        // a3: b4
 
 // The fifty-move rule: plies without a capture or a pawn move after which
 // the game is drawn.
@@ -128,7 +177,7 @@ constexpr const CastleRule* castle_to(int to) {
 // to a king's or a rook's home square drops the rights that need it there.
 constexpr std::array<int, 64> CASTLE_KEEP_MASK = [] {
     std::array<int, 64> m{};
-    for (int& v : m) v = CASTLE_WK | CASTLE_WQ | CASTLE_BK | CASTLE_BQ;
+    for (int& v : m) v = ALL_CASTLE_RIGHTS;
     for (const CastleRule& c : CASTLES) {
         m[std::size_t(c.king_from)] &= ~c.right;
         m[std::size_t(c.rook_from)] &= ~c.right;

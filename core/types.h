@@ -14,6 +14,7 @@ enum PieceKind : int { EMPTY = 0, PAWN = 1, KNIGHT = 2, BISHOP = 3, ROOK = 4, QU
 enum Color : int { WHITE = 0, BLACK = 1, NO_COLOR = 2 };
 
 enum CastleRight : int { CASTLE_WK = 1, CASTLE_WQ = 2, CASTLE_BK = 4, CASTLE_BQ = 8 };
+constexpr int ALL_CASTLE_RIGHTS = CASTLE_WK | CASTLE_WQ | CASTLE_BK | CASTLE_BQ;
 
 constexpr int file_of(int sq) { return sq % 8; }
 constexpr int rank_of(int sq) { return sq / 8; }

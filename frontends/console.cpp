@@ -158,7 +158,7 @@ void start_up() {
     side_to_move = WHITE;
     opponent = BLACK;
     ep_square = NO_SQUARE;
-    castle_rights = 15;
+    castle_rights = ALL_CASTLE_RIGHTS;
     build_ray_tables();
     init_zobrist_keys();
     eval::init_evaluation();

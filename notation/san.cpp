@@ -6,6 +6,7 @@
 
 #include "core/attacks.h"
 #include "core/position.h"
+#include "core/rules.h"
 #include "util/bits.h"
 
 namespace notation {
@@ -45,9 +46,9 @@ SanError put_move(char out[8], char from_file, char from_rank, const std::string
     return SanError::NONE;
 }
 
-// The square behind `dest` as seen by the side to move: one rank lower for
-// White, one higher for Black.
-int square_behind(int dest) { return side_to_move == WHITE ? dest - 8 : dest + 8; }
+// The square behind `dest` as seen by the side to move: one pawn's step
+// back.
+int square_behind(int dest) { return dest - pawn_step(side_to_move); }
 
 // "e4": the origin is one rank back when a pawn (of either colour) stands
 // there, else two; the origin of a double step is not looked at.
@@ -57,17 +58,20 @@ SanError pawn_push(const std::string& t, char out[8]) {
     const int behind = square_behind(square_from_text(f, r));
     if (!on_board(behind)) return fail(SanError::ILL_FORMED, out);
     const bool pawn_behind = board[behind].kind == PAWN;
-    const int step = side_to_move == WHITE ? (pawn_behind ? -1 : -2) : (pawn_behind ? 1 : 2);
-    return put_move(out, f, char(r + step), t, '\0');
+    const int ranks_back = pawn_behind ? 1 : 2;
+    return put_move(out, f, char(r - ranks_back * pawn_rank_step(side_to_move)), t, '\0');
 }
 
-// "O-O", "0-0", "O-O-O", "0-0-0", by the exact text; the board is not looked at.
+// "O-O", "0-0", "O-O-O", "0-0-0", by the exact text: the king's move of
+// that castle of the side to move; the board is not looked at.
 bool castle(const std::string& t, char out[8]) {
-    const char* king_move = nullptr;
-    if (t == "O-O" || t == "0-0") king_move = side_to_move == WHITE ? "e1g1" : "e8g8";
-    if (t == "O-O-O" || t == "0-0-0") king_move = side_to_move == WHITE ? "e1c1" : "e8c8";
-    if (king_move != nullptr) std::memcpy(out, king_move, 4);
-    return king_move != nullptr;
+    const bool king_side = t == "O-O" || t == "0-0";
+    if (!king_side && t != "O-O-O" && t != "0-0-0") return false;
+    const CastleRule& c = castles_of(side_to_move)[king_side ? 0 : 1];
+    const char king_move[4] = {file_letter(c.king_from), rank_digit(c.king_from), file_letter(c.king_to),
+                               rank_digit(c.king_to)};
+    std::memcpy(out, king_move, 4);
+    return true;
 }
 
 char promotion_letter(const std::string& t, size_t eq) {

@@ -84,10 +84,54 @@ TEST(Rules, PawnRanksByColour) {
     EXPECT_EQ(square_passed(WHITE, 28), 20);
     EXPECT_EQ(square_passed(BLACK, 35), 43);
     EXPECT_EQ(passed_pawn_square(WHITE, 43), 35);
-    EXPECT_EQ(en_passant_left(WHITE, 43), 34);   // c5
-    EXPECT_EQ(en_passant_right(WHITE, 43), 36);  // e5
-    EXPECT_EQ(en_passant_left(BLACK, 20), 27);   // d4
-    EXPECT_EQ(en_passant_right(BLACK, 20), 29);  // f4
+    EXPECT_EQ(en_passant_takers(WHITE, 43), square_set({34, 36}));  // d6: c5, e5
+    EXPECT_EQ(en_passant_takers(BLACK, 20), square_set({27, 29}));  // e3: d4, f4
+    EXPECT_EQ(en_passant_takers(WHITE, 40), square_set({33}));      // a6: b5 only
+    EXPECT_EQ(en_passant_takers(BLACK, 23), square_set({30}));      // h3: g4 only
+}
+
+// The pawn's moves as sets, square by square against the board's files and
+// ranks: a push one rank ahead, a capture one file beside it, none off the
+// board; the sets of pawns that reach a target are the same moves read
+// backwards, and en passant's takers are the pawns whose capture lands on
+// the square passed.
+TEST(Rules, PawnMovesAsSets) {
+    auto square_at = [](int file, int rank) {
+        return file >= 0 && file < 8 && rank >= 0 && rank < 8 ? square_set({square_of(file, rank)}) : 0;
+    };
+    for (int color : {WHITE, BLACK}) {
+        const int ahead = color == WHITE ? 1 : -1;
+        uint64_t all_pushes = 0;
+        for (int sq = 0; sq < 64; ++sq) {
+            const uint64_t pawn = square_set({sq});
+            const int f = file_of(sq), r = rank_of(sq);
+            EXPECT_EQ(pawn_pushes(color, pawn), square_at(f, r + ahead)) << color << " " << sq;
+            all_pushes |= pawn_pushes(color, pawn);
+            EXPECT_EQ(pawn_captures(color, TOWARDS_A_FILE, pawn), square_at(f - 1, r + ahead)) << color << " " << sq;
+            EXPECT_EQ(pawn_captures(color, TOWARDS_H_FILE, pawn), square_at(f + 1, r + ahead)) << color << " " << sq;
+            EXPECT_EQ(pawn_capture_squares(color, pawn), square_at(f - 1, r + ahead) | square_at(f + 1, r + ahead));
+            for (int side : PAWN_SIDES) {
+                EXPECT_EQ(pawn_capture_on_board(side, sq) && pawn_pushes(color, pawn) != 0,
+                          pawn_captures(color, side, pawn) != 0)
+                    << sq;
+                if (pawn_capture_on_board(side, sq) && on_board(sq + pawn_capture_step(color, side))) {
+                    EXPECT_EQ(pawn_captures(color, side, pawn), square_set({sq + pawn_capture_step(color, side)}));
+                }
+                for (int target = 0; target < 64; ++target) {
+                    const bool lands = (pawn_captures(color, side, pawn) >> target & 1) != 0;
+                    EXPECT_EQ(pawns_capturing_onto(color, side, ~uint64_t(0), square_set({target})) >> sq & 1, lands);
+                }
+            }
+            EXPECT_EQ(pawns_pushing_onto(color, ~uint64_t(0), pawn_pushes(color, pawn)) & pawn,
+                      pawn_pushes(color, pawn) ? pawn : 0);
+            if (en_passant_trusted(color, sq)) {
+                const int passed = passed_pawn_square(color, sq);
+                EXPECT_EQ(en_passant_takers(color, sq), square_at(file_of(passed) - 1, rank_of(passed)) |
+                                                            square_at(file_of(passed) + 1, rank_of(passed)));
+            }
+        }
+        EXPECT_EQ(all_pushes, ~(color == WHITE ? RANK_1 : RANK_8));
+    }
 }
 
 // Out of check, only a king move, a move from a line to an attacker, a
