@@ -1,7 +1,5 @@
 #include "book/book.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -39,24 +37,9 @@ uint64_t read_le64(const unsigned char* p) {
     return v;
 }
 
-// A book is a regular file: a folder, a FIFO or a device is read as no file.
-bool is_regular_file(const char* name) {
-    struct stat s;
-    return ::stat(name, &s) == 0 && S_ISREG(s.st_mode);
-}
-
-// Opens a book for reading, or nullptr when it cannot be read as one.
-std::FILE* open_book_file(const char* name) {
-    // (checked before the open, which would wait on a FIFO, and after it)
-    if (!is_regular_file(name)) return nullptr;
-    std::FILE* f = std::fopen(name, "rb");
-    struct stat s;
-    if (f != nullptr && (::fstat(::fileno(f), &s) != 0 || !S_ISREG(s.st_mode))) {
-        std::fclose(f);
-        return nullptr;
-    }
-    return f;
-}
+// Opens a book for reading, or nullptr when it cannot be read as one: a
+// book is a regular file, a folder, a FIFO or a device is read as no file.
+std::FILE* open_book_file(const char* name) { return util::open_regular_file(name, "rb"); }
 
 // The length of the file, or -1 when it cannot be opened or measured.
 long long file_length(const char* name) {
@@ -173,7 +156,7 @@ BookRead open_polyglot(const char* name) {
     close_polyglot();
     polyglot_file_bytes = 0;
     polyglot_fault_entry = 0;
-    if (!is_regular_file(name)) return BookRead::CANNOT_OPEN;
+    if (!util::is_regular_file(name)) return BookRead::CANNOT_OPEN;
     util::FileInfo info;
     int error = 0;
     const int fd = util::open_for_reading(name, info, error);

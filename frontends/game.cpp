@@ -4,6 +4,7 @@
 #include <string>
 
 #include "book/book.h"
+#include "frontends/settings.h"
 #include "core/position.h"
 #include "notation/fen.h"
 #include "notation/movetext.h"
@@ -16,7 +17,14 @@ namespace frontends {
 using namespace core;
 
 bool allocate_table() {
-    if (!search::tt_allocate()) {
+    bool allocated = search::tt_allocate();
+    // A size the settings asked for that cannot be had: the default instead.
+    if (!allocated && search::tt_megabytes != DEFAULT_TT_MEGABYTES) {
+        print_table_size_refused(std::to_string(search::tt_megabytes));
+        search::tt_megabytes = DEFAULT_TT_MEGABYTES;
+        allocated = search::tt_allocate();
+    }
+    if (!allocated) {
         std::printf("Transposition table memory allocation failed!!!\n");
         return false;
     }

@@ -31,6 +31,7 @@ bool is_option(const char* word) { return std::strcmp(word, "--help") == 0 || st
 
 int main(int argc, char** argv) {
     util::use_binary_standard_streams();
+    util::use_utf8_arguments(argc, argv);
     if (argc == 1) return frontends::run_console();
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         print_usage();

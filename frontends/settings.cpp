@@ -116,7 +116,11 @@ void read_settings(std::FILE* f, const char* shown_name) {
             // A "#" without both words after it is an incomplete setting: ignored.
             if (!read_word(f, key) || !read_word(f, value)) break;
             for (int k = 0; k < KEY_COUNT; ++k) {
-                if (key == KEYS[k] && apply_setting(key, value, false)) found[k] = true;
+                if (key != KEYS[k]) continue;
+                if (apply_setting(key, value, false))
+                    found[k] = true;
+                else if (k == 0)
+                    print_table_size_refused(value);
             }
         }
         std::fclose(f);
@@ -128,7 +132,7 @@ void read_settings(std::FILE* f, const char* shown_name) {
 // The installation's data folder, from the path of the running executable
 // (links resolved, so a link on the PATH leads to the real installation).
 std::string installation_folder() {
-    if (const char* chosen = std::getenv(DATA_DIR_VARIABLE)) return chosen;
+    if (std::string chosen; util::environment_variable(DATA_DIR_VARIABLE, chosen)) return chosen;
     const std::string path = util::executable_path();
     if (path.empty()) return "";
     // The executable's folder and, above it, its parent.
@@ -141,6 +145,18 @@ std::string installation_folder() {
     return dir + "/data";
 }
 
+// The settings file `path`, open, or nullptr. A name there that is no
+// regular file (a folder, a FIFO) is passed over with a line, and the
+// lookup goes on.
+std::FILE* open_settings(const std::string& path) {
+    std::FILE* f = util::open_regular_file(path.c_str(), "r");
+    if (f == nullptr) {
+        const util::FileInfo info = util::file_info(path.c_str());
+        if (info.exists && !info.regular) std::printf("%s is not a regular file - passed over.\n", path.c_str());
+    }
+    return f;
+}
+
 // The folders after the working one, in the order they are asked.
 void later_places(std::string (&places)[2]) {
     places[0] = util::user_settings_folder();
@@ -149,19 +165,22 @@ void later_places(std::string (&places)[2]) {
 
 }  // namespace
 
-void load_settings(const char* file_name) { read_settings(std::fopen(file_name, "r"), file_name); }
+void print_table_size_refused(std::string_view megabytes) {
+    std::printf("%s %.*s cannot be allocated - using the default %d MB.\n", KEYS[0].data(), int(megabytes.size()),
+                megabytes.data(), DEFAULT_TT_MEGABYTES);
+}
+
+void load_settings(const char* file_name) { read_settings(open_settings(file_name), file_name); }
 
 void load_found_settings() {
     settings_folder.clear();
     // The working folder's file is opened by its bare name, as it always was.
-    std::FILE* f = std::fopen(SETTINGS_FILE_NAME, "r");
+    std::FILE* f = open_settings(SETTINGS_FILE_NAME);
     std::string places[2];
     if (f == nullptr) later_places(places);
     for (const std::string& place : places) {
         if (f != nullptr || place.empty()) continue;
-        // (a folder or a FIFO of that name there is no settings file)
-        const std::string path = place + "/" + SETTINGS_FILE_NAME;
-        if (util::is_regular_file(path.c_str())) f = std::fopen(path.c_str(), "r");
+        f = open_settings(place + "/" + SETTINGS_FILE_NAME);
         if (f != nullptr) settings_folder = place;
     }
     read_settings(f, SETTINGS_FILE_NAME);

@@ -12,7 +12,8 @@
 //      ../share/games/sorrelgrange beside games/, and data/ beside it
 //      anywhere else (a build folder). $SORRELGRANGE_DATA_DIR, when set,
 //      names this folder instead (empty: none).
-// The settings file is the first of these that holds one. A book name
+// The settings file is the first of these that holds one as a regular file
+// (a folder or a FIFO of that name is passed over, with a line). A book name
 // without a folder is looked for beside the settings file that named it,
 // then in the same places; a name with a folder (a slash, on Windows also a
 // backslash or a drive) is used as it is written.
@@ -37,6 +38,10 @@ extern char book_file_name[BOOK_FILE_NAME_SIZE];
 // not the working folder's; empty otherwise.
 extern std::string settings_folder;
 
+// A table size that cannot be used (0, negative, beyond int or beyond the
+// machine's memory) is refused with one line, print_table_size_refused, and
+// the default size is used: the engine starts all the same.
+void print_table_size_refused(std::string_view megabytes);
 // Reads the settings file `file_name`; the line printed names it as given.
 void load_settings(const char* file_name);
 // Reads the first settings file of the places above; the line printed names

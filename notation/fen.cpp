@@ -8,6 +8,7 @@
 #include "core/hash.h"
 #include "core/position.h"
 #include "core/setup.h"
+#include "util/platform.h"
 #include "util/text.h"
 
 namespace notation {
@@ -108,7 +109,7 @@ bool parse_fen(std::string_view text) {
 }
 
 bool read_fen_file(const char* name, std::string& text) {
-    std::FILE* f = std::fopen(name, "r");
+    std::FILE* f = util::open_file(name, "r");
     if (f == nullptr) return false;
     char bytes[FEN_TEXT_LIMIT];
     const size_t n = std::fread(bytes, 1, sizeof bytes, f);

@@ -49,6 +49,7 @@ int usage() {
 
 int main(int argc, char** argv) {
     util::use_binary_standard_streams();
+    util::use_utf8_arguments(argc, argv);
     int depth = 5;
     if (argc > 2) return usage();
     if (argc > 1) {

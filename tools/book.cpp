@@ -131,7 +131,7 @@ int srg_stats(const char* name) {
 
 // A polyglot book: every entry read, the order of the keys checked whole.
 int polyglot_stats(const char* name) {
-    std::FILE* f = std::fopen(name, "rb");
+    std::FILE* f = util::open_file(name, "rb");
     if (f == nullptr) {
         std::fprintf(stderr, "sorrelgrange-book: %s: cannot be opened\n", name);
         return 1;
@@ -167,6 +167,7 @@ int stats(const char* name) {
 
 int main(int argc, char** argv) {
     util::use_binary_standard_streams();
+    util::use_utf8_arguments(argc, argv);
     if (argc < 2) return usage();
     build_ray_tables();
     init_zobrist_keys();

@@ -38,6 +38,7 @@ int usage(const char* fault = nullptr, const char* word = nullptr) {
 
 int main(int argc, char** argv) {
     util::use_binary_standard_streams();
+    util::use_utf8_arguments(argc, argv);
     if (argc < 3) return usage();
     bool bench = false;
     for (int i = 3; i < argc; ++i) {

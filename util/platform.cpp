@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
@@ -18,6 +19,8 @@
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
+// (after windows.h, which it needs)
+#include <shellapi.h>
 #else
 #include <fcntl.h>
 #include <poll.h>
@@ -36,23 +39,45 @@ namespace util {
 
 namespace {
 
-// A narrow name as the C library's fopen reads it (the system's code page).
+// A UTF-8 name as the system's wide calls take it. Bytes that are no UTF-8
+// (a name typed or saved in the system's code page) are read in that page.
 std::wstring wide(const char* text) {
-    const int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    UINT page = CP_UTF8;
+    DWORD flags = MB_ERR_INVALID_CHARS;
+    int n = MultiByteToWideChar(page, flags, text, -1, nullptr, 0);
+    if (n <= 0) {
+        page = CP_ACP;
+        flags = 0;
+        n = MultiByteToWideChar(page, flags, text, -1, nullptr, 0);
+    }
     if (n <= 0) return std::wstring();
     std::wstring out(size_t(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text, -1, out.data(), n);
+    MultiByteToWideChar(page, flags, text, -1, out.data(), n);
     out.resize(size_t(n - 1));
     return out;
 }
 
-std::string narrow(const wchar_t* text) {
-    const int n = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+std::string utf8(const wchar_t* text) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
     if (n <= 0) return std::string();
     std::string out(size_t(n), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text, -1, out.data(), n, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
     out.resize(size_t(n - 1));
     return out;
+}
+
+// The console's code pages before start-up (0: not a console), put back at exit.
+UINT console_input_page = 0, console_output_page = 0;
+
+void restore_console_pages() {
+    std::fflush(stdout);
+    if (console_input_page != 0) SetConsoleCP(console_input_page);
+    if (console_output_page != 0) SetConsoleOutputCP(console_output_page);
+}
+
+bool is_console(DWORD which) {
+    DWORD mode;
+    return GetConsoleMode(GetStdHandle(which), &mode) != 0;
 }
 
 // The errno that tells a user the same as a failed call's system error.
@@ -106,6 +131,54 @@ void use_binary_standard_streams() {
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+    // A console window reads typed text and shows printed text in its code
+    // pages: UTF-8 for both while the engine runs. A pipe carries the bytes
+    // as they are.
+    if (is_console(STD_INPUT_HANDLE)) {
+        console_input_page = GetConsoleCP();
+        SetConsoleCP(CP_UTF8);
+    }
+    if (is_console(STD_OUTPUT_HANDLE)) {
+        console_output_page = GetConsoleOutputCP();
+        SetConsoleOutputCP(CP_UTF8);
+    }
+    if (console_input_page != 0 || console_output_page != 0) std::atexit(restore_console_pages);
+}
+
+void use_utf8_arguments(int argc, char**& argv) {
+    int count = 0;
+    wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (words == nullptr) return;
+    // (the C library's split stands if the two splits disagree)
+    if (count == argc) {
+        static std::vector<std::string> texts;
+        static std::vector<char*> pointers;
+        texts.clear();
+        for (int i = 0; i < count; ++i) texts.push_back(utf8(words[i]));
+        pointers.clear();
+        for (std::string& text : texts) pointers.push_back(text.data());
+        pointers.push_back(nullptr);
+        argv = pointers.data();
+    }
+    LocalFree(words);
+}
+
+bool environment_variable(const char* name, std::string& value) {
+    const std::wstring w = wide(name);
+    // (the system's own block: the C library's wide copy may have been made
+    // from its narrow one, in the code page)
+    std::wstring text(256, L'\0');
+    for (;;) {
+        SetLastError(ERROR_SUCCESS);
+        const DWORD n = GetEnvironmentVariableW(w.c_str(), text.data(), DWORD(text.size()));
+        if (n == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return false;
+        if (n < text.size()) {
+            text.resize(n);
+            value = utf8(text.c_str());
+            return true;
+        }
+        text.resize(n);
+    }
 }
 
 void lock_output() { _lock_file(stdout); }
@@ -156,7 +229,7 @@ std::string executable_path() {
         if (n == 0) return std::string();
         if (n < path.size()) {
             path.resize(n);
-            return narrow(path.c_str());
+            return utf8(path.c_str());
         }
         if (path.size() >= 32768) return std::string();
         path.resize(path.size() * 2);
@@ -164,14 +237,33 @@ std::string executable_path() {
 }
 
 std::string user_settings_folder() {
-    const char* appdata = std::getenv("APPDATA");
-    if (appdata == nullptr || appdata[0] == '\0') return std::string();
-    return std::string(appdata) + "\\sorrelgrange";
+    std::string appdata;
+    if (!environment_variable("APPDATA", appdata) || appdata.empty()) return std::string();
+    return appdata + "\\sorrelgrange";
 }
 
 bool is_regular_file(const char* path) {
     struct _stat64 s;
     return _wstat64(wide(path).c_str(), &s) == 0 && (s.st_mode & _S_IFMT) == _S_IFREG;
+}
+
+std::FILE* open_file(const char* name, const char* mode) { return _wfopen(wide(name).c_str(), wide(mode).c_str()); }
+
+std::FILE* open_regular_file(const char* name, const char* mode) {
+    const std::wstring w = wide(name);
+    const DWORD attributes = GetFileAttributesW(w.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        errno = EISDIR;
+        return nullptr;
+    }
+    std::FILE* f = _wfopen(w.c_str(), wide(mode).c_str());
+    // A device (NUL, CON) or a pipe opens as no disk file.
+    if (f != nullptr && GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)))) != FILE_TYPE_DISK) {
+        std::fclose(f);
+        errno = EINVAL;
+        return nullptr;
+    }
+    return f;
 }
 
 FileInfo file_info(const char* name) {
@@ -374,6 +466,14 @@ void sync_folder_of(const std::string& target) {
 }  // namespace
 
 void use_binary_standard_streams() {}
+void use_utf8_arguments(int, char**&) {}
+
+bool environment_variable(const char* name, std::string& value) {
+    const char* text = std::getenv(name);
+    if (text == nullptr) return false;
+    value = text;
+    return true;
+}
 
 void lock_output() { flockfile(stdout); }
 void unlock_output() { funlockfile(stdout); }
@@ -429,6 +529,26 @@ std::string user_settings_folder() {
 bool is_regular_file(const char* path) {
     struct stat s;
     return ::stat(path, &s) == 0 && S_ISREG(s.st_mode);
+}
+
+std::FILE* open_file(const char* name, const char* mode) { return std::fopen(name, mode); }
+
+std::FILE* open_regular_file(const char* name, const char* mode) {
+    // Opened without waiting (a FIFO's open would wait for a writer), asked
+    // what it is, and only a regular file read on, blocking again.
+    const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat s = {};
+    if (::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode)) {
+        const int error = S_ISDIR(s.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        errno = error;
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* f = ::fdopen(fd, mode);
+    if (f == nullptr) ::close(fd);
+    return f;
 }
 
 FileInfo file_info(const char* name) {

@@ -5,13 +5,19 @@
 // the two implementations live side by side in platform.cpp, and no other
 // source asks which system it is built for.
 //
-// File names are the C library's narrow strings, as fopen takes them: on
-// Windows they are read in the system's code page, and a backslash, a
-// forward slash and a drive letter ("C:") all mark a folder part.
+// Text inside the engine is UTF-8: file names, the program's arguments and
+// the environment's values are UTF-8 strings on every system. On Windows,
+// where the C library would read a narrow name in the system's code page
+// (and so lose a user's folder named in Polish, Cyrillic or Chinese), every
+// file call here turns the name into UTF-16 and calls the system's wide
+// function; a name whose bytes are no UTF-8 is read in the code page, as
+// names were before. A backslash, a forward slash and a drive letter ("C:")
+// all mark a folder part there. Files are opened only through this module.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -22,8 +28,21 @@ namespace util {
 // The standard streams as bytes: on Windows "\n" is written as "\n" (no
 // "\r" added, on standard output and error) and an input "\r\n" reaches the
 // readers, which read it as "\n" on every system. Nothing to do elsewhere.
-// Called once at start-up, by every program.
+// In a console window on Windows the console reads and shows UTF-8 (its
+// code pages are put back at exit). Called once at start-up, by every
+// program.
 void use_binary_standard_streams();
+
+// The program's arguments as UTF-8: on Windows read again from the command
+// line the system holds (in UTF-16), as the C library hands main them in
+// the code page; `argv` then points to the UTF-8 copies, which live as long
+// as the program. Nothing to do elsewhere. Called by every main that reads
+// its arguments, before it reads them.
+void use_utf8_arguments(int argc, char**& argv);
+
+// The value of the environment variable `name` (UTF-8); false when it is
+// not set.
+bool environment_variable(const char* name, std::string& value);
 
 // Holds standard output for one thread while it writes a line (the C
 // library's stream lock; it may be taken again by the same thread).
@@ -63,6 +82,16 @@ std::string executable_path();
 std::string user_settings_folder();
 // True when `path` names a regular file (not a folder, a FIFO or a device).
 bool is_regular_file(const char* path);
+
+// ---- Files read and written as C streams
+//
+// `mode` as fopen takes it. nullptr with errno set when the file cannot be
+// opened.
+std::FILE* open_file(const char* name, const char* mode);
+// For reading (mode "r" or "rb") a file that must be a regular file (a
+// settings file, a book): a folder, a FIFO or a device gives nullptr, and
+// the open never waits on a FIFO.
+std::FILE* open_regular_file(const char* name, const char* mode);
 
 // ---- Files read and written as descriptors (the book compiler, polyglot
 // books)

@@ -4,9 +4,10 @@
 # tools,
 # data/ with the settings file and the default book, and the README (with
 # the GUI note for Windows); the programs need nothing beside them (static:
-# on Windows only system DLLs, on ARM64 no shared library at all); and the
-# engine unpacked there, started from another folder, reads that settings
-# file and book and plays.
+# on Windows only system DLLs, shell32 among them for the command line in
+# UTF-16; on ARM64 no shared library at all); and the engine unpacked
+# there, started from another folder, reads that settings file and book and
+# plays.
 #
 # usage: archive.sh BUILD_DIR/emulated   (the launchers of a cross build)
 set -u
@@ -48,7 +49,7 @@ for program in sorrelgrange sorrelgrange-perft sorrelgrange-bench sorrelgrange-b
     if [ "$archive" = zip ]; then
         dlls=$(x86_64-w64-mingw32-objdump -p "$binary" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')
         for dll in $dlls; do
-            case $dll in kernel32.dll | msvcrt.dll | user32.dll | advapi32.dll | ws2_32.dll) ;;
+            case $dll in kernel32.dll | msvcrt.dll | user32.dll | advapi32.dll | ws2_32.dll | shell32.dll) ;;
                 *) fail "$program$suffix needs $dll" ;; esac
         done
     else

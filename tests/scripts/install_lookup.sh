@@ -75,7 +75,10 @@ echo "ok: UCI's BookFile finds a bare name in the installation"
 
 # A folder of the settings file's name in the user's folder is no settings file.
 mkdir -p "$work/home/.config/sorrelgrange/sorrelgrange_5_00.ini"
-expect "a folder named as the settings file is passed over" 32 iccf10k.srg "$default_records" "$(run "$work/empty")"
+out=$(run "$work/empty")
+passed="$work/home/.config/sorrelgrange/sorrelgrange_5_00.ini is not a regular file - passed over."
+[[ "$(head -1 <<<"$out")" == "$passed" ]] || fail "no line for the folder passed over: $out"
+expect "a folder named as the settings file is passed over, with a line" 32 iccf10k.srg "$default_records" "$(tail -n +2 <<<"$out")"
 rmdir "$work/home/.config/sorrelgrange/sorrelgrange_5_00.ini"
 
 # The user's folder wins over the installation's.

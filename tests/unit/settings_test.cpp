@@ -67,6 +67,7 @@ TEST_F(Settings, Files) {
         std::string text;
         int megabytes;
         std::string book;
+        std::string refused = "";  // the table size refused, as it stands in the file
     };
     const Case cases[] = {
         {"", 4, "iccf10k.srg"},
@@ -89,7 +90,7 @@ TEST_F(Settings, Files) {
         {"#TRANSPOSITION_TABLE_MEMORY_MB 32MB\n", 32, "iccf10k.srg"},
         {"#TRANSPOSITION_TABLE_MEMORY_MB MB\n", 0, "iccf10k.srg"},
         {"#TRANSPOSITION_TABLE_MEMORY_MB -3\n", -3, "iccf10k.srg"},
-        {"#TRANSPOSITION_TABLE_MEMORY_MB 99999999999\n", 4, "iccf10k.srg"},
+        {"#TRANSPOSITION_TABLE_MEMORY_MB 99999999999\n", 4, "iccf10k.srg", "99999999999"},
         // Book names up to 63 characters fit; longer ones are refused
         {"#OPENING_BOOK_FILENAME " + name63 + "\n", 4, name63},
         {"#OPENING_BOOK_FILENAME " + name64 + "\n", 4, "iccf10k.srg"},
@@ -103,7 +104,10 @@ TEST_F(Settings, Files) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 120));
         load(c.text.c_str());
-        EXPECT_EQ(printed_, found_line_);
+        const std::string refusal = c.refused.empty() ? ""
+                                                      : "TRANSPOSITION_TABLE_MEMORY_MB " + c.refused +
+                                                            " cannot be allocated - using the default 4 MB.\n";
+        EXPECT_EQ(printed_, found_line_ + refusal);
         EXPECT_EQ(search::tt_megabytes, c.megabytes);
         EXPECT_EQ(std::string(frontends::book_file_name), c.book);
     }
