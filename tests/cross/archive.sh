@@ -2,8 +2,9 @@
 # The release archive of a cross build, as cpack makes it: the Windows .zip
 # or the ARM64 .tar.gz unpacks into one folder holding the engine and its
 # tools,
-# data/ with the settings file and the default book, and the README (with
-# the GUI note for Windows); the programs need nothing beside them (static:
+# data/ with the settings file and the default book, the platform's notes
+# as README.txt (paths, GUIs and line ends of that platform) and the
+# manual; the programs need nothing beside them (static:
 # on Windows only system DLLs, shell32 among them for the command line in
 # UTF-16; on ARM64 no shared library at all); and the engine unpacked
 # there, started from another folder, reads that settings file and book and
@@ -21,10 +22,10 @@ fail() { echo "FAIL: $*"; failed=1; }
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 if [ -f "$build/sorrelgrange.exe" ]; then
     name=sorrelgrange-$version-windows-x86_64 suffix=.exe archive=zip
-    files="GUI-SETUP.txt README.txt data/iccf10k.srg data/sorrelgrange_5_00.ini sorrelgrange-bench.exe sorrelgrange-book.exe sorrelgrange-perft.exe sorrelgrange.exe"
+    files="MANUAL.txt README.txt data/iccf10k.srg data/sorrelgrange_5_00.ini sorrelgrange-bench.exe sorrelgrange-book.exe sorrelgrange-perft.exe sorrelgrange.exe"
 else
     name=sorrelgrange-$version-linux-aarch64 suffix="" archive=tar.gz
-    files="README.md data/iccf10k.srg data/sorrelgrange_5_00.ini sorrelgrange-bench sorrelgrange-book sorrelgrange-perft sorrelgrange.6 sorrelgrange"
+    files="MANUAL.md README.txt data/iccf10k.srg data/sorrelgrange_5_00.ini sorrelgrange-bench sorrelgrange-book sorrelgrange-perft sorrelgrange.6 sorrelgrange"
 fi
 
 (cd "$build" && cpack -G "$([ "$archive" = zip ] && echo ZIP || echo TGZ)" -B "$work/out") >"$work/cpack.log" 2>&1 \
@@ -42,7 +43,44 @@ expected=$(for f in $files; do echo "$name/$f"; done | sort | tr '\n' ' ')
 [ "$listed" = "$expected" ] || fail "archive contents: $listed, expected $expected"
 top="$work/unpacked/$name"
 cmp -s "$top/data/iccf10k.srg" "$build/data/iccf10k.srg" || fail "the archive's book is not the build's"
-cmp -s "$top/data/sorrelgrange_5_00.ini" "$(dirname "$0")/../../data/sorrelgrange_5_00.ini" || fail "the settings file differs"
+
+# ---- The notes and the settings file speak of the platform's own paths ----
+source_data=$(cd "$(dirname "$0")/../../data" && pwd)
+# crlf FILE: the text of FILE with Windows line ends.
+crlf() { sed 's/$/\r/' "$1"; }
+# says FILE TEXT...: FILE holds each TEXT; lacks FILE TEXT...: none of them.
+says() { local f=$1; shift; for t in "$@"; do grep -qF -- "$t" "$top/$f" || fail "$f does not say $t"; done; }
+lacks() { local f=$1; shift; for t in "$@"; do grep -qF -- "$t" "$top/$f" && fail "$f says $t"; done; }
+# lines FILE crlf|lf: every line of FILE ends so.
+lines() {
+    local ends
+    ends=$(grep -c $'\r$' "$top/$1")
+    if [ "$2" = crlf ]; then [ "$ends" = "$(wc -l <"$top/$1")" ] || fail "$1: $ends of $(wc -l <"$top/$1") lines end in CRLF"
+    else [ "$ends" = 0 ] || fail "$1: $ends lines end in CRLF"; fi
+}
+if [ "$archive" = zip ]; then
+    cmp -s "$top/README.txt" <(crlf "$source_data/windows-readme.txt") || fail "README.txt is not data/windows-readme.txt"
+    cmp -s "$top/MANUAL.txt" <(crlf "$source_data/../README.md") || fail "MANUAL.txt is not the README"
+    cmp -s "$top/data/sorrelgrange_5_00.ini" <(crlf "$source_data/windows-settings.ini") ||
+        fail "the settings file is not data/windows-settings.ini"
+    for f in README.txt MANUAL.txt data/sorrelgrange_5_00.ini; do lines "$f" crlf; done
+    says README.txt sorrelgrange.exe 'data\sorrelgrange_5_00.ini' '%APPDATA%\sorrelgrange' Arena 'Cute Chess' BanksiaGUI UCI
+    lacks README.txt '~/.config' 'apt ' 'bash' '/usr/' 'sudo'
+    says data/sorrelgrange_5_00.ini '%APPDATA%\sorrelgrange' 'data\ beside sorrelgrange.exe'
+    lacks data/sorrelgrange_5_00.ini '~/.config' 'XDG_CONFIG_HOME'
+    # the same settings as every other platform's file, only the comments differ
+    [ "$(grep '#' "$top/data/sorrelgrange_5_00.ini" | tr -d '\r')" = "$(grep '#' "$source_data/sorrelgrange_5_00.ini")" ] ||
+        fail "the Windows settings file sets other values than data/sorrelgrange_5_00.ini"
+else
+    cmp -s "$top/README.txt" "$source_data/linux-aarch64-readme.txt" || fail "README.txt is not data/linux-aarch64-readme.txt"
+    cmp -s "$top/MANUAL.md" "$source_data/../README.md" || fail "MANUAL.md is not the README"
+    cmp -s "$top/data/sorrelgrange_5_00.ini" "$source_data/sorrelgrange_5_00.ini" || fail "the settings file differs"
+    for f in README.txt data/sorrelgrange_5_00.ini; do lines "$f" lf; done
+    says README.txt aarch64 '~/.config/sorrelgrange' XDG_CONFIG_HOME /usr/games/sorrelgrange /usr/share/games/sorrelgrange \
+        'data/ beside' arm64.deb
+    lacks README.txt '%APPDATA%' '.exe' 'C:\' 'amd64'
+    says data/sorrelgrange_5_00.ini '~/.config/sorrelgrange'
+fi
 
 for program in sorrelgrange sorrelgrange-perft sorrelgrange-bench sorrelgrange-book; do
     binary="$top/$program$suffix"
@@ -57,7 +95,6 @@ for program in sorrelgrange sorrelgrange-perft sorrelgrange-bench sorrelgrange-b
         readelf -l "$binary" | grep -q 'INTERP' && fail "$program needs a dynamic loader"
     fi
 done
-[ "$archive" = zip ] && ! grep -q $'\r$' "$top/README.txt" && fail "README.txt has no Windows line ends"
 
 mkdir "$work/elsewhere"
 out=$(cd "$work/elsewhere" && printf 'uci\nposition startpos moves e2e4\ngo depth 4\nisready\nquit\n' |
