@@ -1,6 +1,5 @@
 #include "core/makemove.h"
 
-#include <bit>
 #include <cstring>
 
 #include "core/attacks.h"
@@ -8,6 +7,7 @@
 #include "core/movegen.h"
 #include "core/position.h"
 #include "core/rules.h"
+#include "util/bits.h"
 
 namespace core {
 
@@ -48,7 +48,7 @@ inline bool ordinary_move(int from, int to, int flags, BoardCell mover, BoardCel
 
 // A cell as one number, its kind in the low byte and its colour above: one
 // load and one store per cell.
-constexpr uint32_t cell_bits(BoardCell cell) { return std::bit_cast<uint16_t>(cell); }
+constexpr uint32_t cell_bits(BoardCell cell) { return util::bit_cast<uint16_t>(cell); }
 static_assert(cell_bits(BoardCell{KNIGHT, BLACK}) == (BLACK << 8 | KNIGHT));
 inline uint32_t cell_bits_at(int sq) {
     uint16_t bits;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "util/platform.h"
+
 namespace frontends {
 
 namespace {
@@ -12,7 +14,11 @@ namespace {
 // Whatever the engine has written reaches the reader before the engine
 // waits for its next input: a GUI that waits for the engine's first line
 // (the banner) before it speaks would otherwise wait for ever on a pipe.
-void flush_before_reading() { std::fflush(stdout); }
+// Where the search shares this thread, it runs until input is there.
+void flush_before_reading() {
+    std::fflush(stdout);
+    util::wait_for_input();
+}
 
 }  // namespace
 

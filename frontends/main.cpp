@@ -1,6 +1,7 @@
 // The engine is started without arguments (as every GUI starts it); the two
 // a person may try at a shell answer and exit, anything else is refused.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "frontends/console.h"
@@ -32,7 +33,9 @@ bool is_option(const char* word) { return std::strcmp(word, "--help") == 0 || st
 int main(int argc, char** argv) {
     util::use_binary_standard_streams();
     util::use_utf8_arguments(argc, argv);
-    if (argc == 1) return frontends::run_console();
+    // An exit, not a return: in a WebAssembly build main() has returned to
+    // the event loop long before, at its first wait for input.
+    if (argc == 1) std::exit(frontends::run_console());
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         print_usage();
         return 0;

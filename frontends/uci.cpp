@@ -574,6 +574,57 @@ void set_option(util::TextCursor& in) {
     end_of_input();
 }
 
+// The commands that end a running search before they are carried out.
+bool waits_for_search(std::string_view word) {
+    return word == "position" || word == "go" || word == "ucinewgame" || word == "setoption" || word == "quit";
+}
+
+void answer_line(const std::string& line) {
+    util::TextCursor in{line};
+    const std::string_view word = in.word();
+    if (word.empty()) return;
+    if (waits_for_search(word)) stop_search();
+
+    if (word == "isready") {
+        send("readyok");
+    } else if (word == "stop") {
+        stop_search();
+    } else if (word == "ponderhit") {
+        search::release_worker();
+    } else if (word == "quit") {
+        quit();
+    } else if (word == "uci") {
+        print_identity();
+    } else if (word == "debug" || word == "register") {
+    } else if (word == "position") {
+        set_position(in);
+    } else if (word == "go") {
+        go(in);
+    } else if (word == "ucinewgame") {
+        new_game();
+    } else if (word == "setoption") {
+        set_option(in);
+    } else {
+        send("info string unknown command: %.*s", int(word.size()), word.data());
+    }
+}
+
+// A build without threads runs the search on this thread, in slices; between
+// them each line that has come in is read here. A line that waits for the
+// search goes back to the input, for the loop once the search has ended:
+// false then (the search is asked to stop), and at the end of input.
+bool line_during_search() {
+    std::string line;
+    if (!read_line(line, UCI_LINE_LIMIT)) return false;
+    util::TextCursor in{line};
+    if (waits_for_search(in.word())) {
+        util::put_back_input(line);
+        return false;
+    }
+    answer_line(line);
+    return true;
+}
+
 }  // namespace
 
 int hash_ceiling_mb = HASH_MAX_MB;
@@ -586,6 +637,7 @@ void run_uci_protocol() {
     move_overhead_ms = MOVE_OVERHEAD_DEFAULT_MS;
     book::report_book_choice = report_book_choice;
     book::report_book_note = report_book_note;
+    search::line_during_search = line_during_search;
     // The console's prompt stands before the word "uci": end its line, so
     // that "id name" starts one of its own.
     send("%s", "");
@@ -594,36 +646,7 @@ void run_uci_protocol() {
     std::string line;
     for (;;) {
         if (!read_line(line, UCI_LINE_LIMIT)) quit();
-        util::TextCursor in{line};
-        const std::string_view word = in.word();
-        if (word.empty()) continue;
-
-        if (word == "isready") {
-            send("readyok");
-        } else if (word == "stop") {
-            stop_search();
-        } else if (word == "ponderhit") {
-            search::release_worker();
-        } else if (word == "quit") {
-            quit();
-        } else if (word == "uci") {
-            print_identity();
-        } else if (word == "debug" || word == "register") {
-        } else if (word == "position") {
-            stop_search();
-            set_position(in);
-        } else if (word == "go") {
-            stop_search();
-            go(in);
-        } else if (word == "ucinewgame") {
-            stop_search();
-            new_game();
-        } else if (word == "setoption") {
-            stop_search();
-            set_option(in);
-        } else {
-            send("info string unknown command: %.*s", int(word.size()), word.data());
-        }
+        answer_line(line);
     }
 }
 

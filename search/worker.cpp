@@ -57,4 +57,6 @@ void join_worker() {
 
 bool worker_searching() { return searching.load(); }
 
+bool (*line_during_search)() = nullptr;
+
 }  // namespace search

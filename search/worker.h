@@ -39,4 +39,13 @@ void join_worker();
 // True from start_worker until the worker's finished() has returned.
 bool worker_searching();
 
+// A build without threads (search/worker_slices.cpp) runs the search on the
+// thread that reads the input, once it would wait for input, and between
+// slices of the search calls this for each line that has come in, set by
+// the protocol: it reads one line and answers it as its loop does while a
+// search runs, or asks the search to stop and keeps the line for its loop
+// (false, also at the end of input). Null: a line stops the search. Unused
+// with threads.
+extern bool (*line_during_search)();
+
 }  // namespace search

@@ -22,6 +22,18 @@ constexpr int msb(uint64_t b) { return 63 - __builtin_clzll(b); }
 constexpr int lsb(uint64_t b) { return std::countr_zero(b); }
 constexpr int msb(uint64_t b) { return 63 - std::countl_zero(b); }
 #endif
+// The bits of `from` as a `To` of the same size. Through the compiler's
+// builtin where it has one: some C++ libraries (emscripten's) lack
+// std::bit_cast while their compiler has the builtin.
+template <class To, class From>
+constexpr To bit_cast(const From& from) {
+    static_assert(sizeof(To) == sizeof(From));
+#if defined(__GNUC__)
+    return __builtin_bit_cast(To, from);
+#else
+    return std::bit_cast<To>(from);
+#endif
+}
 // The lowest square of a set that is not empty, taken out of it.
 constexpr int pop_lsb(uint64_t& b) {
     const int sq = lsb(b);

@@ -22,6 +22,9 @@
 // (after windows.h, which it needs)
 #include <shellapi.h>
 #else
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
@@ -465,7 +468,9 @@ void sync_folder_of(const std::string& target) {
 
 }  // namespace
 
+#ifndef __EMSCRIPTEN__
 void use_binary_standard_streams() {}
+#endif
 void use_utf8_arguments(int, char**&) {}
 
 bool environment_variable(const char* name, std::string& value) {
@@ -511,12 +516,14 @@ bool is_path_separator(char c) { return c == '/'; }
 bool names_a_folder(const char* name) { return std::strchr(name, '/') != nullptr; }
 size_t last_path_separator(const std::string& path) { return path.rfind('/'); }
 
+#ifndef __EMSCRIPTEN__
 std::string executable_path() {
     char exe[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
     if (n <= 0) return std::string();
     return std::string(exe, size_t(n));
 }
+#endif
 
 std::string user_settings_folder() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
@@ -664,6 +671,72 @@ void advise_huge_pages([[maybe_unused]] void* memory, [[maybe_unused]] size_t by
     ::madvise(memory, bytes, MADV_HUGEPAGE);
 #endif
 }
+
+#endif
+
+#ifdef __EMSCRIPTEN__
+
+// ======================================================================
+// WebAssembly (emscripten): the POSIX calls above, with the standard
+// streams as the messages of frontends/web_worker.js
+// ======================================================================
+
+namespace {
+
+EM_JS(int, input_is_ready, (), { return SorrelgrangeIO.ready() ? 1 : 0; });
+EM_ASYNC_JS(void, wait_for_message, (), { await SorrelgrangeIO.next(); });
+EM_ASYNC_JS(void, yield_to_events, (), { await SorrelgrangeIO.yieldToEvents(); });
+EM_JS(int, host_umask, (), { return SorrelgrangeIO.umask(); });
+EM_JS(void, put_back, (const char* line), { SorrelgrangeIO.putBack(UTF8ToString(line)); });
+EM_JS(char*, program_path, (), {
+    var path = SorrelgrangeIO.programPath();
+    var n = lengthBytesUTF8(path) + 1;
+    var bytes = _malloc(n);
+    stringToUTF8(path, bytes, n);
+    return bytes;
+});
+
+}  // namespace
+
+// Input is read a byte at a time, each read straight from the messages: no
+// byte waits in the C library's buffer while the engine waits for a message.
+// New files get the host's file-creation mask (emscripten's own, 0777, would
+// give them no permission at all).
+void use_binary_standard_streams() {
+    std::setvbuf(stdin, nullptr, _IONBF, 0);
+    ::umask(mode_t(host_umask()));
+}
+
+std::string executable_path() {
+    char* path = program_path();
+    std::string out(path);
+    std::free(path);
+    return out;
+}
+
+void (*run_while_waiting)() = nullptr;
+
+void wait_for_input() {
+    std::fflush(stdout);
+    if (run_while_waiting != nullptr && !input_is_ready()) {
+        void (*work)() = run_while_waiting;
+        run_while_waiting = nullptr;
+        work();
+    }
+    while (!input_is_ready()) wait_for_message();
+}
+
+bool input_waiting() { return input_is_ready() != 0; }
+void let_events_in() { yield_to_events(); }
+void put_back_input(const std::string& line) { put_back(line.c_str()); }
+
+#else
+
+void (*run_while_waiting)() = nullptr;
+void wait_for_input() {}
+bool input_waiting() { return false; }
+void let_events_in() {}
+void put_back_input(const std::string&) {}
 
 #endif
 

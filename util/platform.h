@@ -64,6 +64,25 @@ void wake_line_wait();
 // After the worker has been joined: the wake of this search is used up.
 void rearm_line_wait();
 
+// ---- Input while a search runs on the reader's own thread
+//
+// A build without threads (WebAssembly, where the standard streams are a
+// Web Worker's messages) runs the search worker's search on the thread that
+// reads the input, when that thread would wait for input; the search lets
+// the event loop run now and then and reads the lines that came in meanwhile.
+// Elsewhere these do nothing (the read that follows waits).
+
+// Returns once standard input holds a whole line or its end, first running
+// run_while_waiting (taken out while it runs) when nothing is there yet.
+void wait_for_input();
+extern void (*run_while_waiting)();
+// True when a whole line or the end of input is there to be read.
+bool input_waiting();
+// A turn of the event loop, for the messages that have come in.
+void let_events_in();
+// Puts a line that was read back in front of the input.
+void put_back_input(const std::string& line);
+
 // ---- Paths and folders
 
 // True for a character that separates folders in a path.
