@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and running the engine needs on a Debian machine,
 # with --cross what the Windows and ARM64 cross builds need, and with
-# --tests what the tests need (the cross builds' packages included).
+# --tests what the tests need (the cross builds' packages included). The
+# cross builds are Windows, ARM64 and WebAssembly.
 # Packages already present are left alone; apt-get runs only when something
 # is missing.
 set -euo pipefail
@@ -13,6 +14,9 @@ packages=(g++ cmake make python3 pgn-extract libarchive-dev zlib1g-dev)
 # and the tests: Windows (mingw-w64 with posix threads, its zlib, wine) and
 # ARM64 Linux (the aarch64 cross compiler, qemu-user-static).
 cross_packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 g++-aarch64-linux-gnu qemu-user-static)
+# The WebAssembly build: emscripten, whose JavaScript optimizer needs acorn
+# (node-acorn); its programs run under Node.js.
+cross_packages+=(emscripten node-acorn)
 if [[ "${1:-}" == "--cross" ]]; then
   packages+=("${cross_packages[@]}")
 fi
@@ -29,7 +33,7 @@ for p in "${packages[@]}"; do
 done
 # Node.js and npm may come from elsewhere than Debian's packages (a bundled
 # npm conflicts with Debian's): only a missing command asks for them.
-if [[ "${1:-}" == "--tests" ]]; then
+if [[ "${1:-}" == "--tests" || "${1:-}" == "--cross" ]]; then
   command -v node >/dev/null || missing+=(nodejs)
   command -v npm >/dev/null || missing+=(npm)
 fi

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the unit, session and script tests in
 # a Release build, the session tests and the output-checking scripts in the
-# Windows and ARM64 cross builds (under wine and qemu-aarch64), the tests
+# Windows and ARM64 cross builds (under wine and qemu-aarch64) and in the
+# WebAssembly build (under Node.js), the tests
 # again under AddressSanitizer and UndefinedBehaviorSanitizer, then each
 # fuzz target for a bounded time.
 # Every suite runs even when an earlier one failed; the summary at the end
@@ -76,6 +77,11 @@ for target in x86_64-w64-mingw32:windows aarch64-linux-gnu:aarch64; do
     "$root/build-${target##*:}" "" -DCMAKE_BUILD_TYPE=Release -DSORRELGRANGE_SANITIZE=OFF \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/${target%%:*}.cmake"
 done
+# The WebAssembly build runs the same sessions and scripts with every program
+# under Node.js in a worker thread, as the page runs the engine in a Web
+# Worker (frontends/web_runner.js).
+run_suite "WebAssembly build (programs run under Node.js)" "$root/build-wasm" "" -DCMAKE_BUILD_TYPE=Release \
+  -DSORRELGRANGE_SANITIZE=OFF -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/wasm32-emscripten.cmake"
 # The matches under xboard play on the clock, which an instrumented engine
 # several times slower would lose for reasons of its own; they run in the
 # Release suite only (the CECP matches and the UCI match through polyglot).
