@@ -166,12 +166,15 @@ Cross build x86_64-w64-mingw32 (programs run under wine): FAILED
 Cross build aarch64-linux-gnu (programs run under qemu-aarch64): passed
     1 passed, 0 failed, 0 skipped
     {s}
+WebAssembly build (programs run under Node.js): passed
+    1 passed, 0 failed, 0 skipped
+    {s}
 AddressSanitizer + UndefinedBehaviorSanitizer build: passed
     1 passed, 0 failed, 0 skipped
     {s}
 Fuzz targets: passed
     fuzz uci: ok (1 runs in 60s)
-1 of 5 suites failed.'
+1 of 6 suites failed.'
 [[ $(sed -E 's/^    [0-9]+ s$/    {s}/' <<<"$summary") == "$expected" ]] ||
   { echo "$summary"; fail "the summary after a failing suite is not as expected"; }
 echo "ok: a failing suite, the later ones run, and the summary"
