@@ -7,6 +7,7 @@
 
 #include "core/hash.h"
 #include "core/position.h"
+#include "core/rules.h"
 #include "core/setup.h"
 #include "util/platform.h"
 #include "util/text.h"
@@ -51,6 +52,32 @@ bool read_placement(util::TextCursor& in) {
     return rank == 0 && file == 8;
 }
 
+// The castling field's letters, one for each castle of CASTLES in its order.
+constexpr std::string_view CASTLE_LETTERS = "KQkq";
+static_assert(CASTLE_LETTERS.size() == CASTLES.size());
+
+// "-", or some of CASTLE_LETTERS in their order, each at most once: the
+// rights it names into `rights`. False for any other field.
+bool read_castling(std::string_view field, int& rights) {
+    rights = 0;
+    if (field == "-") return true;
+    size_t next = 0;
+    for (const char c : field) {
+        const size_t at = CASTLE_LETTERS.find(c, next);
+        if (at == std::string_view::npos) return false;
+        rights |= CASTLES[at].right;
+        next = at + 1;
+    }
+    return !field.empty();
+}
+
+// A move counter: absent (an empty word), or a whole word of an optional
+// sign and decimal digits read into `value`.
+bool read_counter(std::string_view word, long long& value) {
+    util::TextCursor number{word};
+    return word.empty() || number.whole_number(value);
+}
+
 }  // namespace
 
 bool parse_fen(std::string_view text) {
@@ -72,17 +99,16 @@ bool parse_fen(std::string_view text) {
     std::string_view castling = in.word();
     std::string_view ep = in.word();
     long long halfmove = 0, fullmove = 1;
-    const bool have_halfmove = !ep.empty() && in.number(halfmove);
-    const bool have_fullmove = have_halfmove && in.number(fullmove);
+    const bool counters_ok = read_counter(in.word(), halfmove) && read_counter(in.word(), fullmove);
     if (side.empty()) side = "w";
     if (castling.empty()) castling = "-";
     if (ep.empty()) ep = "-";
-    if (!have_halfmove) halfmove = 0;
-    if (!have_fullmove || fullmove == 0) fullmove = 1;
+    if (fullmove == 0) fullmove = 1;
 
+    int rights = 0;
     const bool ep_ok = ep[0] == '-' || (ep.size() >= 2 && names_square(ep[0], ep[1]));
     if (side.size() > SIDE_FIELD_LIMIT || castling.size() > CASTLE_FIELD_LIMIT || ep.size() > EP_FIELD_LIMIT ||
-        !ep_ok || fullmove < 0 || fullmove > GAME_PLY_LIMIT) {
+        !ep_ok || !read_castling(castling, rights) || !counters_ok || fullmove < 0 || fullmove > GAME_PLY_LIMIT) {
         clear_board();
         return false;
     }
@@ -96,13 +122,7 @@ bool parse_fen(std::string_view text) {
         side_to_move = BLACK;
         opponent = WHITE;
     }
-    castle_rights = 0;
-    for (char c : castling) {
-        if (c == 'K') castle_rights |= CASTLE_WK;
-        if (c == 'Q') castle_rights |= CASTLE_WQ;
-        if (c == 'k') castle_rights |= CASTLE_BK;
-        if (c == 'q') castle_rights |= CASTLE_BQ;
-    }
+    castle_rights = rights;
     if (ep[0] != '-') ep_square = square_from_text(ep[0], ep[1]);
     hash_key = compute_hash();
     return true;

@@ -3,9 +3,11 @@
 // The text is read as far as its first 256 bytes. A record that would put
 // the position out of bounds is refused whole (the board is then left
 // empty): a placement that is not eight ranks of eight squares in the
-// twelve piece letters and the digits 1 to 8, an en-passant field that names
-// no square, a full-move number above GAME_PLY_LIMIT, or a side, castling or
-// en-passant field longer than its 23/15/15-character buffer. A missing or
+// twelve piece letters and the digits 1 to 8, a castling field other than
+// "-" or some of "KQkq" in that order, an en-passant field that names no
+// square, a move counter that is not a number, a full-move number above
+// GAME_PLY_LIMIT, or a side, castling or en-passant field longer than its
+// 23/15/15-character buffer. A missing or
 // zero full-move number reads as 1, a missing half-move clock as 0, missing
 // side, castling and en-passant fields as "w", "-" and "-"; a negative
 // half-move clock reads as 0 and one above 9999 as 9999.

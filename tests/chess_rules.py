@@ -5,6 +5,7 @@ A Board is set up from FEN (or the initial position), plays coordinate moves
 coordinate text. It knows nothing of the engine: it is the independent judge
 of what the engine answers.
 """
+import re
 
 START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
 
@@ -52,6 +53,8 @@ class Board:
         if fields[1] not in ("w", "b"):
             raise ValueError("side must be w or b")
         self.white = fields[1] == "w"
+        if fields[2] != "-" and not re.fullmatch(r"K?Q?k?q?", fields[2]) or fields[2] == "":
+            raise ValueError("castling must be - or some of KQkq in that order")
         self.castling = "" if fields[2] == "-" else fields[2]
         self.ep = parse_square(fields[3]) if fields[3] != "-" else None
         for color in (True, False):

@@ -144,8 +144,8 @@ def coordinate_move(board, word):
 def engine_fen_fields(fields):
     """The fields of a FEN record the engine takes; ValueError for one it
     refuses beyond what Board refuses: not 4 to 6 fields, a pawn on the first
-    or last rank, an en-passant field that names no square, a full-move
-    number above 800."""
+    or last rank, an en-passant field that names no square, move counters
+    that are not numbers, a full-move number above 800."""
     if not 4 <= len(fields) <= 6:
         raise ValueError("4 to 6 fields")
     ranks = fields[0].split("/")
@@ -153,6 +153,8 @@ def engine_fen_fields(fields):
         raise ValueError("a pawn on the first or last rank")
     if fields[3] != "-" and (len(fields[3]) < 2 or fields[3][0] not in "abcdefgh" or fields[3][1] not in "12345678"):
         raise ValueError("an en-passant field that names no square")
+    if any(not re.fullmatch(r"[+-]?[0-9]+", counter) for counter in fields[4:6]):
+        raise ValueError("move counters that are not numbers")
     if len(fields) == 6 and fields[5].lstrip("-").isdigit() and not 0 <= int(fields[5]) <= 800:
         raise ValueError("a full-move number out of range")
     return [fields[0], fields[1], fields[2], fields[3][:2] if fields[3] != "-" else "-"]

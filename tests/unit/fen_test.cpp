@@ -43,12 +43,13 @@ const Accepted ACCEPTED[] = {
     {"4k3/8/8/8/8/8/8/4K3 w - - 0 30", "4k3/8/8/8/8/8/8/4K3", WHITE, 0, NO_SQUARE, 0, 29},
     {"4k3/8/8/8/8/8/8/4K3 b - - 37 60", "4k3/8/8/8/8/8/8/4K3", BLACK, 0, NO_SQUARE, 37, 59},
     {"4k3/8/8/8/8/8/8/4K3 w - - 0 800", "4k3/8/8/8/8/8/8/4K3", WHITE, 0, NO_SQUARE, 0, 799},
-    // Castling letters in any order; anything else in the field is ignored.
-    {"r3k2r/8/8/8/8/8/8/R3K2R w qkQK - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R", WHITE, 15, NO_SQUARE, 0, 0},
+    // Castling: "-" or some of KQkq in that order.
+    {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R", WHITE, 15, NO_SQUARE, 0, 0},
+    {"r3k2r/8/8/8/8/8/8/R3K2R w Qkq - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R", WHITE, 14, NO_SQUARE, 0, 0},
+    {"r3k2r/8/8/8/8/8/8/R3K2R w q - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R", WHITE, 8, NO_SQUARE, 0, 0},
     {"r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R", WHITE, 0, NO_SQUARE, 0, 0},
     {"r3k2r/8/8/8/8/8/8/R3K2R w Kq - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R", WHITE, 9, NO_SQUARE, 0, 0},
     {"r3k2r/8/8/8/8/8/8/R3K2R w Qk - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R", WHITE, 6, NO_SQUARE, 0, 0},
-    {"r3k2r/8/8/8/8/8/8/R3K2R w -k-Z - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R", WHITE, 4, NO_SQUARE, 0, 0},
     {"4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1", "4k3/8/8/8/8/8/8/4K3", WHITE, 15, NO_SQUARE, 0, 0},  // not checked
     // Side: "w" first is White, anything else Black.
     {"4k3/8/8/8/8/8/8/4K3 white - - 0 1", "4k3/8/8/8/8/8/8/4K3", WHITE, 0, NO_SQUARE, 0, 0},
@@ -61,7 +62,7 @@ const Accepted ACCEPTED[] = {
     {"4k3/8/8/8/8/8/8/4K3 b Kk", "4k3/8/8/8/8/8/8/4K3", BLACK, 5, NO_SQUARE, 0, 0},
     {"4k3/8/8/8/8/8/8/4K3 b", "4k3/8/8/8/8/8/8/4K3", BLACK, 0, NO_SQUARE, 0, 0},
     {"4k3/8/8/8/8/8/8/4K3", "4k3/8/8/8/8/8/8/4K3", WHITE, 0, NO_SQUARE, 0, 0},
-    {"4k3/8/8/8/8/8/8/4K3 w - - x 5", "4k3/8/8/8/8/8/8/4K3", WHITE, 0, NO_SQUARE, 0, 0},
+    {"4k3/8/8/8/8/8/8/4K3 w - - +7 +5", "4k3/8/8/8/8/8/8/4K3", WHITE, 0, NO_SQUARE, 7, 4},
     // The half-move clock is held within 0..9999.
     {"4k3/8/8/8/8/8/8/4K3 w - - -5 1", "4k3/8/8/8/8/8/8/4K3", WHITE, 0, NO_SQUARE, 0, 0},
     {"4k3/8/8/8/8/8/8/4K3 w - - 12345 1", "4k3/8/8/8/8/8/8/4K3", WHITE, 0, NO_SQUARE, 9999, 0},
@@ -76,9 +77,9 @@ const Accepted ACCEPTED[] = {
     {"4k3/8/8/8/8/8/8/4K3\tb\tK\t-\t3\t4", "4k3/8/8/8/8/8/8/4K3", BLACK, 1, NO_SQUARE, 3, 3},
     {"4k3/8/8/8/8/8/8/4K3\nb K - 3 4\n", "4k3/8/8/8/8/8/8/4K3", BLACK, 1, NO_SQUARE, 3, 3},
     {"4k3/8/8/8/8/8/8/4K3   b   K   -   3   4   trailing words 7 8", "4k3/8/8/8/8/8/8/4K3", BLACK, 1, NO_SQUARE, 3, 3},
-    // Buffers at their limits: 23 characters of side, 15 of castling and en passant.
-    {"4k3/8/8/8/8/8/8/4K3 wwwwwwwwwwwwwwwwwwwwwww KQkqKQkqKQkqKQk e3xxxxxxxxxxxxx 0 1", "4k3/8/8/8/8/8/8/4K3", WHITE,
-     15, 20, 0, 0},
+    // Buffers at their limits: 23 characters of side, 15 of en passant.
+    {"4k3/8/8/8/8/8/8/4K3 wwwwwwwwwwwwwwwwwwwwwww KQkq e3xxxxxxxxxxxxx 0 1", "4k3/8/8/8/8/8/8/4K3", WHITE, 15, 20, 0,
+     0},
 };
 
 TEST(ParseFen, AcceptedRecords) {
@@ -159,6 +160,24 @@ const char* const REFUSED[] = {
     "4k3/8/8/8/8/8/8/4K3 wwwwwwwwwwwwwwwwwwwwwwww - - 0 1",   // side: 24 characters
     "4k3/8/8/8/8/8/8/4K3 w KQkqKQkqKQkqKQkq - 0 1",           // castling: 16
     "4k3/8/8/8/8/8/8/4K3 w - e3xxxxxxxxxxxxxx 0 1",           // en passant: 16
+    // Castling: anything but "-" or some of KQkq in that order, each once.
+    "r3k2r/8/8/8/8/8/8/R3K2R w XYZ - 0 1",
+    "r3k2r/8/8/8/8/8/8/R3K2R w KQXkq - 0 1",
+    "r3k2r/8/8/8/8/8/8/R3K2R w qkQK - 0 1",
+    "r3k2r/8/8/8/8/8/8/R3K2R w -k-Z - 0 1",
+    "r3k2r/8/8/8/8/8/8/R3K2R w KK - 0 1",
+    "r3k2r/8/8/8/8/8/8/R3K2R w KQkq- - 0 1",
+    "r3k2r/8/8/8/8/8/8/R3K2R w -- - 0 1",
+    "r3k2r/8/8/8/8/8/8/R3K2R w 0 - 0 1",
+    // Move counters that are not numbers.
+    "4k3/8/8/8/8/8/8/4K3 w - - x y",
+    "4k3/8/8/8/8/8/8/4K3 w - - x 5",
+    "4k3/8/8/8/8/8/8/4K3 w - - 0 y",
+    "4k3/8/8/8/8/8/8/4K3 w - - 5x 1",
+    "4k3/8/8/8/8/8/8/4K3 w - - 0 1.",
+    "4k3/8/8/8/8/8/8/4K3 w - - - -",
+    "4k3/8/8/8/8/8/8/4K3 w - - 12 -",
+    "4k3/8/8/8/8/8/8/4K3 b - - +",
 };
 
 TEST(ParseFen, RefusedRecordsLeaveAnEmptyBoard) {
