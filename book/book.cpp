@@ -1,6 +1,7 @@
 #include "book/book.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +54,21 @@ long long file_length(const char* name) {
 
 }  // namespace
 
+namespace {
+
+// Whether the first `n` bytes of a file are the .srg header: its version
+// characters, or its opening words.
+bool srg_header(const unsigned char* head, size_t n) {
+    constexpr std::string_view OPENING = "[Book IO Version: ";
+    if (n >= SRG_VERSION_OFFSET + SRG_VERSION_SIZE &&
+        std::memcmp(head + SRG_VERSION_OFFSET, BOOK_IO_VERSION, SRG_VERSION_SIZE) == 0)
+        return true;
+    const size_t compared = n < OPENING.size() ? n : OPENING.size();
+    return std::memcmp(head, OPENING.data(), compared) == 0;
+}
+
+}  // namespace
+
 BookFormat book_file_format(const char* name) {
     if (name == nullptr || name[0] == '\0') return BookFormat::SRG;
     std::FILE* f = open_book_file(name);
@@ -62,22 +78,42 @@ BookFormat book_file_format(const char* name) {
     long long length = -1;
     if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
     std::fclose(f);
-    // The .srg header: its version characters, or its opening words.
-    constexpr std::string_view OPENING = "[Book IO Version: ";
-    if (n >= 22 && std::memcmp(head + 18, BOOK_IO_VERSION, 4) == 0) return BookFormat::SRG;
-    const size_t compared = n < OPENING.size() ? n : OPENING.size();
-    if (std::memcmp(head, OPENING.data(), compared) == 0) return BookFormat::SRG;
+    if (srg_header(head, n)) return BookFormat::SRG;
     if (length > 0 && length % POLYGLOT_ENTRY_SIZE == 0) return BookFormat::POLYGLOT;
     const std::string_view path = name;
     if (path.size() > 4 && path.substr(path.size() - 4) == ".bin") return BookFormat::POLYGLOT;
     return BookFormat::SRG;
 }
 
+bool file_holds_a_book(const char* name) {
+    util::FileInfo info;
+    int error = 0;
+    const int fd = util::open_for_reading(name, info, error);
+    if (fd < 0) return false;
+    unsigned char head[BOOK_HEADER_SIZE];
+    long long n = info.regular ? util::read_bytes_at(fd, head, sizeof head, 0) : -1;
+    bool book = n == 0 || (n > 0 && srg_header(head, size_t(n)));
+    if (!book && n > 0 && info.size % POLYGLOT_ENTRY_SIZE == 0) {
+        // Its first entries are not plain text (a key of 8 random bytes
+        // seldom is) and name moves, and its keys are in order.
+        static unsigned char first[256 * POLYGLOT_ENTRY_SIZE];
+        const int64_t count = std::min<int64_t>(256, info.size / POLYGLOT_ENTRY_SIZE);
+        const size_t size = size_t(count) * POLYGLOT_ENTRY_SIZE;
+        book = util::read_bytes_at(fd, first, size, 0) == (long long)size &&
+               !std::all_of(first, first + size, [](unsigned char c) { return (c >= ' ' && c < 127) || (c >= '\t' && c <= '\r'); });
+        for (int64_t i = 0; book && i < count; ++i)
+            book = polyglot_move_fields(read_polyglot_entry(first + i * POLYGLOT_ENTRY_SIZE).move).valid;
+        book = book && polyglot_keys_out_of_order(fd, info.size / POLYGLOT_ENTRY_SIZE) == -1;
+    }
+    util::close_file(fd);
+    return book;
+}
+
 int book_file_entry_count(const char* name) {
     if (name == nullptr || name[0] == '\0') return 1;
     const long long length = file_length(name);
     if (length < 0) return 1;
-    const long long count = length / 16 - 1;
+    const long long count = length / SRG_RECORD_SIZE - 1;
     // A file too short for one record is a book without records.
     if (count < 0) return 0;
     return count > INT_MAX ? INT_MAX : int(count);
@@ -122,26 +158,13 @@ bool read_key(int64_t i, uint64_t& key) {
 // every probe checks the keys it meets against each other.
 constexpr int64_t WHOLE_CHECK_ENTRIES = int64_t(1) << 20;
 constexpr int64_t ORDER_SAMPLES = 4096;
-constexpr int CHUNK_ENTRIES = 4096;
 
 // The first entry whose key is below the one before it, or -1 when the
 // entries checked are in order (-2 when the file could not be read).
 int64_t first_out_of_order() {
-    static unsigned char chunk[CHUNK_ENTRIES * POLYGLOT_ENTRY_SIZE];
     const int64_t n = polyglot_entries;
+    if (n <= WHOLE_CHECK_ENTRIES) return polyglot_keys_out_of_order(polyglot_fd, n);
     uint64_t previous = 0;
-    if (n <= WHOLE_CHECK_ENTRIES) {
-        for (int64_t first = 0; first < n; first += CHUNK_ENTRIES) {
-            const int count = int(n - first < CHUNK_ENTRIES ? n - first : CHUNK_ENTRIES);
-            if (!read_entries(first, count, chunk)) return -2;
-            for (int i = 0; i < count; ++i) {
-                const uint64_t key = read_polyglot_entry(chunk + i * POLYGLOT_ENTRY_SIZE).key;
-                if (key < previous) return first + i;
-                previous = key;
-            }
-        }
-        return -1;
-    }
     for (int64_t s = 0; s < ORDER_SAMPLES; ++s) {
         const int64_t i = s * (n - 1) / (ORDER_SAMPLES - 1);
         uint64_t key;
@@ -244,19 +267,6 @@ int polyglot_moves(BookMove* out, int capacity) {
         out[n++] = {legal ? decoded : 0, entries[i].move, entries[i].weight, legal};
     }
     return n;
-}
-
-// The polyglot move `code` as coordinate text, e.g. "e1h1", "b7b8q".
-const char* polyglot_move_text(uint16_t code) {
-    static char text[6];
-    const int from = code >> 6 & 63, to = code & 63, promotion = code >> 12 & 7;
-    text[0] = char('a' + from % 8);
-    text[1] = char('1' + from / 8);
-    text[2] = char('a' + to % 8);
-    text[3] = char('1' + to / 8);
-    text[4] = promotion >= 1 && promotion <= 4 ? "nbrq"[promotion - 1] : '\0';
-    text[5] = '\0';
-    return text;
 }
 
 MoveWord polyglot_pick_move() {
@@ -380,7 +390,7 @@ void (*report_book_note)(BookNote note, const char* text) = print_book_note;
 bool book_allocate(const char* name) {
     book_format = book_file_format(name);
     book_size = book_format == BookFormat::POLYGLOT ? 0 : book_file_entry_count(name);
-    book_megabytes = float(double(book_size) * 16.0 / 1000000.0);
+    book_megabytes = float(double(book_size) * SRG_RECORD_SIZE / 1000000.0);
     // Room for at least one entry: the load always writes a zero key first.
     book_table_entries = book_size > 0 ? book_size : 1;
     book_table = static_cast<BookEntry*>(std::calloc(size_t(book_table_entries), sizeof(BookEntry)));
@@ -418,15 +428,15 @@ BookRead book_read(const char* name) {
         std::fclose(f);
         return BookRead::SHORT_HEADER;
     }
-    if (std::memcmp(header + 18, BOOK_IO_VERSION, 4) != 0) {
+    if (std::memcmp(header + SRG_VERSION_OFFSET, BOOK_IO_VERSION, SRG_VERSION_SIZE) != 0) {
         std::fclose(f);
         return BookRead::WRONG_VERSION;
     }
     // The table was sized from this file's length; a file that grew since is
     // read only as far as the table reaches.
-    unsigned char record[16];
+    unsigned char record[SRG_RECORD_SIZE];
     int i = 0;
-    while (i < book_table_entries && std::fread(record, 1, 16, f) == 16) {
+    while (i < book_table_entries && std::fread(record, 1, SRG_RECORD_SIZE, f) == size_t(SRG_RECORD_SIZE)) {
         book_table[i].key = read_le64(record);
         book_table[i].move = read_le64(record + 8);
         ++i;

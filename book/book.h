@@ -23,6 +23,10 @@ namespace book {
 
 constexpr int BOOK_HEADER_SIZE = 23;
 constexpr const char* BOOK_IO_VERSION = "3.00";
+// Of the header a reader tests only the version characters.
+constexpr int SRG_VERSION_OFFSET = 18;
+constexpr int SRG_VERSION_SIZE = 4;
+constexpr int SRG_RECORD_SIZE = 16;  // a record: key, then move word, 8 bytes each
 // Moves kept for one position of a polyglot book; entries beyond them (no
 // position has so many legal moves) are not read.
 constexpr int BOOK_MOVES_LIMIT = 256;
@@ -31,7 +35,7 @@ struct BookEntry {
     uint64_t key;
     core::MoveWord move;
 };
-static_assert(sizeof(BookEntry) == 16, "a book record is 16 bytes");
+static_assert(sizeof(BookEntry) == SRG_RECORD_SIZE, "a book record is 16 bytes");
 
 enum class BookFormat : int { SRG, POLYGLOT };
 
@@ -69,6 +73,10 @@ enum class BookRead {
 // The format the file `name` is read in (SRG when it cannot be opened).
 BookFormat book_file_format(const char* name);
 int book_file_entry_count(const char* name);
+// Whether `name` is a regular file that a compile may replace: empty, or a
+// book (.srg by its header, polyglot by its shape: whole entries, keys in
+// order). False for any other file, and for one that cannot be read.
+bool file_holds_a_book(const char* name);
 // A table for the records of the book file `name` (at least one entry; only
 // that one for a polyglot book); false, and no table, when it cannot be
 // allocated. Prints nothing.

@@ -68,7 +68,7 @@ void put_bytes(BookOutput& out, const void* bytes, size_t count) {
 }
 
 void put_record(BookOutput& out, uint64_t key, MoveWord m) {
-    unsigned char bytes[16];
+    unsigned char bytes[SRG_RECORD_SIZE];
     for (int i = 0; i < 8; ++i) {
         bytes[i] = static_cast<unsigned char>(key >> (8 * i));
         bytes[8 + i] = static_cast<unsigned char>(m >> (8 * i));
@@ -408,6 +408,13 @@ bool compile_pgn_book(const char* input_name, const char* output_name, int max_p
         close_collection(in);
         util::close_file(in.fd);
         std::printf("%s and %s are the same file: nothing written.\n", input_name, output_name);
+        return false;
+    }
+    // Nor may it replace a file that is not a book (a collection, notes)
+    if (output_info.regular && !file_holds_a_book(output_name)) {
+        close_collection(in);
+        util::close_file(in.fd);
+        std::printf("%s exists and is not a book: it was not replaced. The book was not written.\n", output_name);
         return false;
     }
     BookOutput out;

@@ -33,10 +33,12 @@
 // compile ends there. The book goes to a temporary file in the target's
 // folder through book_write_buffer; only when every record, the sync and the
 // close succeeded is it renamed over the target, so a compile that fails or
-// is interrupted leaves the old book as it was. An output that already
-// exists as something other than a regular file (a device, a FIFO) is
-// written in place. An output that is the input under another name (a link,
-// a path of its own) is refused before anything is written.
+// is interrupted leaves the old book as it was, and a signal that ends the
+// process removes the temporary file. An output that already exists as
+// something other than a regular file (a device, a FIFO) is written in
+// place. An output that is the input under another name (a link, a path of
+// its own), or an existing file that is not a book (book/book.h's
+// file_holds_a_book: a collection, notes), is refused before a game is read.
 #pragma once
 
 #include <array>

@@ -5,6 +5,7 @@
 #include "core/movegen.h"
 #include "core/rules.h"
 #include "core/position.h"
+#include "util/platform.h"
 
 namespace book {
 
@@ -256,6 +257,30 @@ constexpr int square_field(int sq) { return sq & 63; }
 
 }  // namespace
 
+int64_t polyglot_keys_out_of_order(int fd, int64_t entries, int64_t* positions) {
+    constexpr int CHUNK_ENTRIES = 4096;
+    static unsigned char chunk[CHUNK_ENTRIES * POLYGLOT_ENTRY_SIZE];
+    uint64_t previous = 0;
+    int64_t distinct = 0;
+    for (int64_t first = 0; first < entries; first += CHUNK_ENTRIES) {
+        const int count = int(entries - first < CHUNK_ENTRIES ? entries - first : CHUNK_ENTRIES);
+        const size_t wanted = size_t(count) * POLYGLOT_ENTRY_SIZE;
+        for (size_t got = 0; got < wanted;) {
+            const long long r = util::read_bytes_at(fd, chunk + got, wanted - got, first * POLYGLOT_ENTRY_SIZE + int64_t(got));
+            if (r <= 0) return -2;
+            got += size_t(r);
+        }
+        for (int i = 0; i < count; ++i) {
+            const uint64_t key = read_polyglot_entry(chunk + i * POLYGLOT_ENTRY_SIZE).key;
+            if (first + i > 0 && key < previous) return first + i;
+            if (first + i == 0 || key != previous) ++distinct;
+            previous = key;
+        }
+    }
+    if (positions != nullptr) *positions = distinct;
+    return -1;
+}
+
 PolyglotEntry read_polyglot_entry(const unsigned char* bytes) {
     auto big_endian = [bytes](int at, int size) {
         uint64_t v = 0;
@@ -299,10 +324,27 @@ uint16_t encode_polyglot_move(MoveWord m) {
     return uint16_t(to | from << 6 | promotion << 12);
 }
 
+PolyglotMoveFields polyglot_move_fields(uint16_t move) {
+    const int from = move >> 6 & 63, to = move & 63, promotion = move >> 12 & 7;
+    return {from, to, promotion, from != to && promotion <= 4 && (move & 0x8000) == 0};
+}
+
+const char* polyglot_move_text(uint16_t move) {
+    static char text[6];
+    const PolyglotMoveFields f = polyglot_move_fields(move);
+    text[0] = char('a' + f.from % 8);
+    text[1] = char('1' + f.from / 8);
+    text[2] = char('a' + f.to % 8);
+    text[3] = char('1' + f.to / 8);
+    text[4] = f.promotion >= 1 && f.promotion <= 4 ? "nbrq"[f.promotion - 1] : '\0';
+    text[5] = '\0';
+    return text;
+}
+
 MoveWord decode_polyglot_move(uint16_t move) {
-    const int from = move >> 6 & 63;
-    int to = move & 63;
-    const int promotion = move >> 12 & 7;
+    const PolyglotMoveFields fields = polyglot_move_fields(move);
+    const int from = fields.from, promotion = fields.promotion;
+    int to = fields.to;
     if (promotion > 4) return 0;
     // A king on its first square taking its own rook's corner is a castle.
     for (const CastleRule& c : CASTLES)

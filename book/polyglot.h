@@ -35,11 +35,32 @@ struct PolyglotEntry {
 PolyglotEntry read_polyglot_entry(const unsigned char* bytes);
 void write_polyglot_entry(const PolyglotEntry& entry, unsigned char* bytes);
 
+// The order of the keys of the `entries` entries of the book file open on
+// `fd`, every entry read: the first entry whose key is below the one before
+// it, -1 when they are in order, -2 when the file does not deliver them.
+// `positions`, when given, receives the number of distinct keys read.
+int64_t polyglot_keys_out_of_order(int fd, int64_t entries, int64_t* positions = nullptr);
+
 // The polyglot key of the position as it stands. A castle right counts only
 // while its king and rook stand on their first squares; the en-passant file
 // counts only when a pawn of the side to move stands beside the pawn that
 // has just moved two squares (whether taking it would be legal is not asked).
 uint64_t polyglot_key();
+
+// The fields of a polyglot move, read in one place: origin and destination
+// (file + 8 * rank), the promotion (0 none, 1 knight ... 4 queen), and
+// whether they can name a move at all (two squares, a promotion of 0 to 4,
+// bit 15 clear).
+struct PolyglotMoveFields {
+    int from;
+    int to;
+    int promotion;
+    bool valid;
+};
+PolyglotMoveFields polyglot_move_fields(uint16_t move);
+// The move as coordinate text as the file writes it ("e1h1" for White's
+// short castle, "b7b8q"), whatever the position.
+const char* polyglot_move_text(uint16_t move);
 
 // The polyglot form of a move of the position as it stands (a castle as the
 // king taking the rook; the engine's castle is e1g1, e1c1, e8g8 or e8c8).

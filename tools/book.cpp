@@ -73,15 +73,6 @@ void note_to_stderr(book::BookNote note, const char* text) {
         std::fprintf(stderr, "sorrelgrange-book: %s: not a polyglot book: its keys are out of order\n", text);
 }
 
-// The polyglot move `code` as coordinates, for an entry that names no legal move.
-const char* code_text(uint16_t code) {
-    static char text[6];
-    const int from = code >> 6 & 63, to = code & 63, promotion = code >> 12 & 7;
-    std::snprintf(text, sizeof text, "%c%c%c%c", file_letter(from), rank_digit(from), file_letter(to), rank_digit(to));
-    if (promotion >= 1 && promotion <= 4) text[4] = "nbrq"[promotion - 1];
-    return text;
-}
-
 // One line per move in file order (the order the engine's "book move i of
 // n" counts), its weight and its share of the position's legal weight.
 int probe(const char* name, const char* fen) {
@@ -106,7 +97,7 @@ int probe(const char* name, const char* fen) {
         const book::BookMove& m = moves[i];
         if (!m.legal) {
             std::printf("%-6s weight %5u  not legal here: skipped\n",
-                        book::book_format == book::BookFormat::POLYGLOT ? code_text(m.code) : "?", m.weight);
+                        book::book_format == book::BookFormat::POLYGLOT ? book::polyglot_move_text(m.code) : "?", m.weight);
             continue;
         }
         const double share = total > 0 ? 100.0 * m.weight / double(total) : 100.0 / legal;

@@ -610,6 +610,49 @@ int write_bytes(int fd, const void* bytes, size_t count) {
 
 void close_file(int fd) { ::close(fd); }
 
+namespace {
+
+// The temporary file of the replace under way: a signal that ends the
+// process (an interrupt, a terminate, a closed terminal) removes it first,
+// then ends the process as it would have. A signal the process ignores (the
+// xboard mode ignores SIGINT) stays ignored.
+constexpr int END_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int END_SIGNAL_COUNT = int(sizeof END_SIGNALS / sizeof END_SIGNALS[0]);
+char guarded_file[PATH_MAX + 16];
+volatile std::sig_atomic_t guarding = 0;
+struct sigaction actions_before[END_SIGNAL_COUNT];
+bool replaced_action[END_SIGNAL_COUNT];
+
+extern "C" void remove_guarded_file(int signal) {
+    if (guarding != 0) ::unlink(guarded_file);
+    guarding = 0;
+    for (int i = 0; i < END_SIGNAL_COUNT; ++i)
+        if (END_SIGNALS[i] == signal) ::sigaction(signal, &actions_before[i], nullptr);
+    ::raise(signal);
+}
+
+void guard_file(const char* name) {
+    std::snprintf(guarded_file, sizeof guarded_file, "%s", name);
+    guarding = 1;
+    struct sigaction action = {};
+    action.sa_handler = remove_guarded_file;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : END_SIGNALS) sigaddset(&action.sa_mask, signal);
+    for (int i = 0; i < END_SIGNAL_COUNT; ++i) {
+        replaced_action[i] = ::sigaction(END_SIGNALS[i], nullptr, &actions_before[i]) == 0 &&
+                             actions_before[i].sa_handler != SIG_IGN &&
+                             ::sigaction(END_SIGNALS[i], &action, nullptr) == 0;
+    }
+}
+
+void unguard_file() {
+    for (int i = 0; i < END_SIGNAL_COUNT; ++i)
+        if (replaced_action[i]) ::sigaction(END_SIGNALS[i], &actions_before[i], nullptr);
+    guarding = 0;
+}
+
+}  // namespace
+
 int begin_replace(const char* name, const FileInfo& existing, ReplacedFile& out) {
     if (existing.exists && !existing.regular) {
         out.in_place = true;
@@ -624,6 +667,7 @@ int begin_replace(const char* name, const FileInfo& existing, ReplacedFile& out)
     std::snprintf(temporary, sizeof temporary, "%s.tmp-XXXXXX", target);
     out.fd = ::mkostemp(temporary, O_CLOEXEC);
     if (out.fd < 0) return errno;
+    guard_file(temporary);
     out.target = target;
     out.temporary = temporary;
     // The permissions a plain create would give, or those of the book replaced.
@@ -646,10 +690,9 @@ int finish_replace(ReplacedFile& out, bool keep) {
     out.fd = -1;
     if (out.in_place) return error;
     if (keep && error == 0 && ::rename(out.temporary.c_str(), out.target.c_str()) != 0) error = errno;
-    if (!keep || error != 0) {
-        ::unlink(out.temporary.c_str());
-        return error;
-    }
+    if (!keep || error != 0) ::unlink(out.temporary.c_str());
+    unguard_file();
+    if (!keep || error != 0) return error;
     sync_folder_of(out.target.native());
     return 0;
 }

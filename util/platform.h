@@ -161,7 +161,9 @@ struct ReplacedFile {
     std::filesystem::path temporary;
 };
 // `existing` is file_info(name). Returns 0, or the errno of the failure with
-// nothing created. A new book gets the permissions a plain create would
+// nothing created. Until finish_replace, a signal that ends the process
+// (SIGINT, SIGTERM, SIGHUP, where the system has them) removes the temporary
+// file first. A new book gets the permissions a plain create would
 // give, a replaced one those of the book it replaces.
 int begin_replace(const char* name, const FileInfo& existing, ReplacedFile& out);
 // keep: flush to the disk, close and put the book in place (the temporary

@@ -5,7 +5,10 @@
 # - /dev/full as output, and a folder the engine may not write in, report
 #   the compile as failed, and so does a folder as input;
 # - a compile that fails halfway (a file-size limit) or is killed (its input
-#   a FIFO that never ends) leaves the old book byte for byte;
+#   a FIFO that never ends) leaves the old book byte for byte; one ended by
+#   SIGINT, SIGTERM or SIGHUP also leaves no temporary file;
+# - /dev/zero as input ends the compile; an output that exists and is not a
+#   book (notes, a collection) is refused and stays as it was;
 # - a book reached through a symbolic link is replaced where the link points,
 #   with its permissions; a FIFO and a pipe as input give the same book as
 #   the file; the book the running engine has loaded may be rebuilt;
@@ -174,6 +177,48 @@ wait "$pid" 2>/dev/null || true
 exec 3>&-
 cmp -s old.srg one.srg || fail "killed compile: the old book changed"
 rm -f old.srg.tmp-*
+
+# 6b. A compile interrupted the same way by SIGINT, SIGTERM or SIGHUP (a
+#     closed terminal): the old book stays and the temporary file is removed
+#     (a background job of this shell would ignore SIGINT: env gives it back)
+for signal in INT TERM HUP; do
+    env --default-signal=INT "$engine" <commands.txt >killed.log 2>&1 &
+    pid=$!
+    exec 3<>endless.fifo
+    timeout 20 cat many.pgn >&3 || true
+    for i in $(seq 100); do
+        ls | grep -q '^old\.srg\.tmp-' && break
+        sleep 0.05
+    done
+    ls | grep -q '^old\.srg\.tmp-' || fail "SIG$signal: the compile never started writing"
+    kill -s "$signal" "$pid"
+    status=0
+    wait "$pid" 2>/dev/null || status=$?
+    exec 3>&-
+    [ "$status" -gt 128 ] || fail "SIG$signal: the engine ended with status $status, not by the signal"
+    cmp -s old.srg one.srg || fail "SIG$signal: the old book changed"
+    [ "$(ls | grep -c tmp-)" = 0 ] || fail "SIG$signal: the temporary file was left: $(ls | grep tmp-)"
+    rm -f old.srg.tmp-*
+done
+
+# 6c. Input that is no text ends the compile with a line; the old book stays
+compile /dev/zero old.srg
+expect "/dev/zero as input" "Cannot read /dev/zero: it is no text (it holds NUL bytes, which PGN has none of). The book was not written." \
+    "Error in compilation!"
+cmp -s old.srg one.srg || fail "/dev/zero as input: the old book changed"
+
+# 6d. An output that exists and is not a book (the collection's notes, another
+#     collection) is refused before a game is read, and stays as it was
+printf 'remember: 1. e4\n' >notes.txt
+cp notes.txt notes.orig
+for output in notes.txt many.pgn; do
+    cp "$output" before.copy
+    compile games.pgn "$output"
+    expect "$output as output" "$output exists and is not a book: it was not replaced. The book was not written." \
+        "Error in compilation!"
+    cmp -s "$output" before.copy || fail "$output as output: it changed"
+done
+[ "$(ls | grep -c tmp-)" = 0 ] || fail "non-book output: a temporary file was left"
 
 # 7. The new book replaces the old one where a link points, with its mode
 ln -s old.srg current.srg

@@ -24,6 +24,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* HEADER = "[Book IO Version: 3.00]";
+// A book already there, which a compile that writes nothing must keep.
+const std::string OLD_BOOK = std::string(HEADER) + "sixteen bytes...";
 using test_support::INITIAL_KEY;
 constexpr uint64_t AFTER_E4_KEY = 3426749080710797859ULL;
 // e2e4: from 12, to 28, no promotion, double push + pawn
@@ -222,11 +224,11 @@ TEST_F(PgnCompile, GamesFromAPositionAndOtherVariants) {
 // Input that is no text (/dev/zero, a binary file) ends the compile: the
 // old book stays. A few NUL bytes (a damaged download) do not.
 TEST_F(PgnCompile, InputThatIsNoText) {
-    write("book.srg", "the old book");
+    write("book.srg", OLD_BOOK);
     ASSERT_EQ(compile("[Event \"a\"]\n1. e4 *\n" + std::string(100000, '\0'), 40), 0);
     EXPECT_EQ(printed_, "Games parsed: 1\nCannot read " + path("games.pgn") +
                             ": it is no text (it holds NUL bytes, which PGN has none of). The book was not written.\n");
-    EXPECT_EQ(read("book.srg"), "the old book");
+    EXPECT_EQ(read("book.srg"), OLD_BOOK);
     ASSERT_EQ(compile("[Event \"a\"]\n1. e4 *\n" + std::string(book::PGN_NUL_LIMIT, '\0') + "[Event \"b\"]\n1. d4 *\n", 40),
               1);
     EXPECT_EQ(read("book.srg"), expected_book({{"e2e4"}, {"d2d4"}}));
@@ -340,15 +342,55 @@ TEST_F(PgnCompile, ANulByteEndsAMoveWord) {
 TEST_F(PgnCompile, NoGameWritesNothing) {
     for (const char* text : {"1. e4 e5 2. Nf3 Nc6 1-0\n", "", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n"}) {
         SCOPED_TRACE(text);
-        write("book.srg", "the old book");
+        write("book.srg", OLD_BOOK);
         EXPECT_EQ(compile(text, 40), 0);
-        EXPECT_EQ(read("book.srg"), "the old book");
+        EXPECT_EQ(read("book.srg"), OLD_BOOK);
         EXPECT_EQ(printed_, "No games found in " + path("games.pgn") + ": the book was not written.\n");
         EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);  // no temporary left
         EXPECT_EQ(core::hash_key, INITIAL_KEY);
         fs::remove(path("book.srg"));
         EXPECT_EQ(compile(text, 40), 0);
         EXPECT_FALSE(fs::exists(path("book.srg")));
+    }
+}
+
+// The compile replaces a book or an empty file, and refuses any other file
+// before it reads a game: the file stays as it was.
+TEST_F(PgnCompile, OnlyABookIsReplaced) {
+    std::string sorted_polyglot, unsorted_polyglot;
+    for (const uint64_t key : {1ULL, 5ULL, 5ULL, 9ULL}) {
+        for (int i = 7; i >= 0; --i) sorted_polyglot.push_back(char(key >> (8 * i)));
+        sorted_polyglot += std::string("\x03\x1c\0\x01\0\0\0\0", 8);  // e2e4, weight 1
+    }
+    unsorted_polyglot = sorted_polyglot.substr(16) + sorted_polyglot.substr(0, 16);
+    struct Case {
+        const char* what;
+        std::string old;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"an .srg book", OLD_BOOK, true},
+        {"an .srg book of another version", "[Book IO Version: 2.00]", true},
+        {"an empty file", "", true},
+        {"a polyglot book", sorted_polyglot, true},
+        {"a collection", "[Event \"a\"]\n1. e4 *\n", false},
+        {"notes", "remember to buy milk\n", false},
+        {"whole entries of keys out of order", unsorted_polyglot, false},
+        {"32 bytes of text", "the quick brown fox jumped over!", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("book.srg", c.old);
+        const int result = compile("[Event \"a\"]\n1. e4 *\n", 40);
+        if (c.replaced) {
+            EXPECT_EQ(result, 1);
+            EXPECT_EQ(read("book.srg"), expected_book({{"e2e4"}}));
+        } else {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(printed_, path("book.srg") + " exists and is not a book: it was not replaced. The book was not written.\n");
+            EXPECT_EQ(read("book.srg"), c.old);
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);  // no temporary left
     }
 }
 
