@@ -62,11 +62,26 @@ long long read_fully(int fd, unsigned char* to, size_t count) {
 
 [[maybe_unused]] std::array<unsigned char, size_t(1) << 16> compressed_buffer;
 
+// The kind of the collection being read, for the line on its damage.
+[[maybe_unused]] Compression reading_kind = Compression::NONE;
+// The compressed bytes could not be read (errno), as opposed to decoded.
+[[maybe_unused]] int compressed_read_error = 0;
+
 [[maybe_unused]] void set_message(PgnInput& in, const char* text) {
     std::snprintf(in.message, sizeof in.message, "%s", text != nullptr && text[0] != '\0' ? text : "damaged data");
     // (libarchive ends some of its texts with a line feed)
     for (size_t n = std::strlen(in.message); n > 0 && (in.message[n - 1] == '\n' || in.message[n - 1] == ' ');)
         in.message[--n] = '\0';
+}
+
+// Compressed data that cannot be decoded says so in one form, whatever the
+// kind and the library's words; a failed read of the file says why.
+[[maybe_unused]] void set_damage(PgnInput& in) {
+    if (compressed_read_error != 0) {
+        set_message(in, std::strerror(compressed_read_error));
+        return;
+    }
+    std::snprintf(in.message, sizeof in.message, "its %s data is damaged or cut short", compression_name(reading_kind));
 }
 
 #ifdef SORRELGRANGE_HAVE_ZLIB
@@ -135,13 +150,11 @@ long long read_inflated(PgnInput& in, char* to, size_t count) {
         if (status == Z_STREAM_END) {
             z.member_ended = true;
         } else if (status == Z_BUF_ERROR && z.stream.avail_in == 0 && z.input_ended) {
-            set_message(in, "truncated gzip data");
+            set_damage(in);
             errno = EIO;
             return -1;
         } else if (status != Z_OK && status != Z_BUF_ERROR) {
-            char text[120];
-            std::snprintf(text, sizeof text, "damaged gzip data (%s)", z.stream.msg != nullptr ? z.stream.msg : "error");
-            set_message(in, text);
+            set_damage(in);
             errno = EIO;
             return -1;
         }
@@ -184,6 +197,7 @@ la_ssize_t give_compressed(archive* reader, void*, const void** block) {
     }
     const long long n = util::read_bytes(d.fd, compressed_buffer.data(), compressed_buffer.size());
     if (n < 0) {
+        compressed_read_error = errno;
         archive_set_error(reader, errno, "%s", std::strerror(errno));
         return -1;
     }
@@ -201,7 +215,7 @@ int next_member(PgnInput& in) {
         const int status = archive_read_next_header(d.reader, &entry);
         if (status == ARCHIVE_EOF) return 0;
         if (status < ARCHIVE_WARN) {
-            set_message(in, archive_error_string(d.reader));
+            set_damage(in);
             return -1;
         }
         if (!d.zip) return 1;
@@ -232,15 +246,13 @@ bool start_decompression(PgnInput& in, Compression kind, const unsigned char* he
     archive_read_set_read_callback(d.reader, give_compressed);
     archive_read_set_callback_data(d.reader, nullptr);
     if (archive_read_open1(d.reader) != ARCHIVE_OK) {
-        set_message(in, archive_error_string(d.reader));
+        set_damage(in);
         return false;
     }
     // The signature matched but the header behind it is no such stream's:
     // the raw reader would take the bytes as they are.
     if (!d.zip && archive_filter_code(d.reader, 0) == ARCHIVE_FILTER_NONE) {
-        char text[80];
-        std::snprintf(text, sizeof text, "damaged %s header", compression_name(kind));
-        set_message(in, text);
+        set_damage(in);
         return false;
     }
     const int member = next_member(in);
@@ -302,12 +314,19 @@ bool open_collection(PgnInput& in) {
         return false;
     }
     bool started = false;
+    reading_kind = kind;
+    compressed_read_error = 0;
 #ifdef SORRELGRANGE_HAVE_ZLIB
     if (kind == Compression::GZIP) started = start_inflation(in, head, size_t(got));
 #endif
 #ifdef SORRELGRANGE_HAVE_LIBARCHIVE
     if (!in.compressed) started = start_decompression(in, kind, head, size_t(got));
 #endif
+    // Decoded ahead as far as the window reaches, so that the damage of a
+    // collection of that size is found before a game is read, whatever the
+    // kind (each library finds it at another point).
+    if (started) fill_window(in, pgn_window.size());
+    if (started && in.error != 0) started = false;
     if (!started) close_collection(in);
     return started;
 }
@@ -323,7 +342,7 @@ long long read_collection(PgnInput& in, char* to, size_t count) {
         const la_ssize_t n = archive_read_data(d.reader, to, count);
         if (n > 0) return (long long)n;
         if (n < 0) {
-            set_message(in, archive_error_string(d.reader));
+            set_damage(in);
             errno = EIO;
             return -1;
         }

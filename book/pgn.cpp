@@ -399,7 +399,9 @@ bool compile_pgn_book(const char* input_name, const char* output_name, int max_p
         in.fd = -1;
     }
     if (in.fd < 0) {
-        std::printf("Cannot read %s: %s.\n", input_name, in.message[0] != '\0' ? in.message : std::strerror(open_error));
+        // (a compressed collection has been opened: its failure ends like a failed read)
+        std::printf("Cannot read %s: %s.%s\n", input_name, in.message[0] != '\0' ? in.message : std::strerror(open_error),
+                    in.message[0] != '\0' ? " The book was not written." : "");
         return false;
     }
     // 2. Writing the book must not empty the collection it is read from

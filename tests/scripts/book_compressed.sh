@@ -7,9 +7,10 @@
 #   under a plain name, and a zip of two .pgn files beside a text file
 #   (the book of the two files joined, the text file not read);
 # - a damaged archive of each kind (a flipped byte, a cut file, garbage
-#   behind the signature) is reported with a line that names the file and
-#   the "Error in compilation!" verdict, and the existing book stays byte
-#   for byte, with no temporary file left;
+#   behind the signature) is reported with one line in one form for every
+#   kind ("its xz data is damaged or cut short. The book was not written."),
+#   before any game is counted, and the "Error in compilation!" verdict; the
+#   existing book stays byte for byte, with no temporary file left;
 # - a zip without a .pgn file makes no book, as an empty collection.
 # A build without libarchive must instead refuse every compressed file with
 # its line and keep the book.
@@ -110,10 +111,13 @@ for kind in ["pgn.gz", "pgn.bz2", "pgn.xz", "pgn.zst", "zip"]:
     damaged(source, "garbage." + kind, lambda d: d[:6] + b"\x55" * 4000)
 EOF
 cp plain.srg old.srg
+# One line in one form for every kind, before any game is counted (the
+# collection is smaller than the window that is decoded ahead)
 for input in flipped.* cut.* garbage.*; do
     compile "$input" old.srg 20
-    grep -q "^Cannot read $input: .\+\.\$" result.txt || { fail "$input: no line that says why"; cat result.txt; }
-    tail -n 1 result.txt | grep -qx 'Error in compilation!' || fail "$input: not reported as failed"
+    case $input in *.gz) kind=gzip ;; *.bz2) kind=bzip2 ;; *.xz) kind=xz ;; *.zst) kind=zstd ;; *) kind=zip ;; esac
+    printf '%s\n' "Cannot read $input: its $kind data is damaged or cut short. The book was not written." \
+        "Error in compilation!" | diff -u - result.txt || fail "$input: not the one line that says why"
     grep -q '^Successfully parsed' result.txt && fail "$input: reported as compiled"
     cmp -s old.srg plain.srg || fail "$input: the old book changed"
 done
