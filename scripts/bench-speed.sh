@@ -83,7 +83,7 @@ for ((r = 0; r < repeat; r++)); do
     for who in "${runs[@]}"; do
         d=${dir[$who]}
         t[$who.bench]=$(best "$(timed "$d/sorrelgrange-bench" 6)" "${t[$who.bench]:-}")
-        check_nodes "$who bench 6" 13731474
+        check_nodes "$who bench 6" 7358185
         t[$who.perft6]=$(best "$(timed "$d/sorrelgrange-perft" "$start_fen" 6)" "${t[$who.perft6]:-}")
         check_nodes "$who perft initial 6" 119060324
         t[$who.kiwi5]=$(best "$(timed "$d/sorrelgrange-perft" "$kiwipete" 5)" "${t[$who.kiwi5]:-}")
@@ -98,7 +98,7 @@ for ((r = 0; r < repeat; r++)); do
     fi
 done
 
-nps() { awk -v s="$1" 'BEGIN { printf "%.2f M", 13731474 / s / 1e6 }'; }
+nps() { awk -v s="$1" 'BEGIN { printf "%.2f M", 7358185 / s / 1e6 }'; }
 # One row: a label, then this tree's figure and each baseline's, each
 # baseline's followed by its time over this tree's.
 row() {  # label key [format-function]
@@ -111,7 +111,7 @@ row() {  # label key [format-function]
     echo "$line"
 }
 echo
-echo "Best of $repeat run(s), wall seconds (bench: 13,731,474 nodes; perft: 119,060,324 and 193,690,690 leaves)"
+echo "Best of $repeat run(s), wall seconds (bench: 7,358,185 nodes; perft: 119,060,324 and 193,690,690 leaves)"
 header=$(printf '%-24s %10s' "" "this tree")
 for rev in "${baseline_revs[@]}"; do header+=$(printf ' %10s %6s' "$rev" ""); done
 echo "$header"

@@ -24,6 +24,8 @@ if [[ "${1:-}" == "--tests" ]]; then
   packages+=(libgtest-dev xboard xvfb xauth fairymax polyglot pychess clang libclang-rt-14-dev)
   # the compressed-collection tests pack their fixtures with these
   packages+=(zstd bzip2 xz-utils zip)
+  # the judge of the mates the engine announces (tests/scripts/announced_mates.sh)
+  packages+=(stockfish)
   packages+=("${cross_packages[@]}")
 fi
 

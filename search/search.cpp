@@ -192,15 +192,20 @@ inline ChildSlot prefetch_child(MoveWord m) {
 }
 
 // 2. Horizon: the table first, then the capture search, whose score is
-// stored. `node` holds the node's key and slot, and capture() runs its
+// stored with its kind in the window alpha..beta. The capture search fails
+// hard, so a score at an edge of the window is only a bound: stored as
+// exact, a later probe with another window would take the bound for the
+// value (a bound near a mate score would then come back as a mate that is
+// not there). A bound answers a later probe only where it settles that
+// probe's window. `node` holds the node's key and slot, and capture() runs its
 // capture search. MADE: the node on the board, its count taken. Otherwise
 // the child of a depth-1 node for a legal_unmade move, its slot loading
 // (prefetch_child): its count is taken once its slot is asked, and its
 // move is made only when the child's own moves are searched.
 template <bool MADE, typename CaptureSearch>
-[[gnu::always_inline]] inline int horizon_step(ChildSlot node, CaptureSearch capture) {
+[[gnu::always_inline]] inline int horizon_step(ChildSlot node, int alpha, int beta, CaptureSearch capture) {
     const int ply = MADE ? game_ply : game_ply + 1;
-    int r = tt_peek(node.slot, node.key, ply);
+    int r = tt_peek(node.slot, node.key, ply, alpha, beta);
     if (!MADE) enter_node(search_ply + 1);
     if (r != TT_MISS) {
         tt_count_hit();
@@ -208,13 +213,13 @@ template <bool MADE, typename CaptureSearch>
     }
     tt_count_miss();
     r = capture();
-    tt_store_for(node.key, 0, ply, r, BOUND_EXACT);
+    tt_store_for(node.key, 0, ply, r, bound_kind(r, alpha, beta));
     return r;
 }
 
 // The horizon child of a depth-1 node for the legal_unmade move m.
 inline int horizon_child(const LegalityTest& legality, MoveWord m, ChildSlot child, int alpha, int beta) {
-    return horizon_step<false>(child, [&] {
+    return horizon_step<false>(child, alpha, beta, [&] {
         const int p = search_ply;
         const int e = eval::evaluate_after(ply_terms[p], m, ply_terms[p + 1]);
         return capture_child<true>(legality, m, e, alpha, beta, CAPTURE_DEPTH_CAP);
@@ -406,7 +411,7 @@ int alpha_beta(int depth, int alpha, int beta) {
 
     // 2. Horizon: table first, then quiescence
     if (depth <= 0 || p >= LAST_GENERATING_PLY)
-        return horizon_step<true>(ChildSlot{hash_key, tt_slot(hash_key)},
+        return horizon_step<true>(ChildSlot{hash_key, tt_slot(hash_key)}, alpha, beta,
                                   [&] { return capture_search(alpha, beta, CAPTURE_DEPTH_CAP); });
 
     if (p == 0) rescan_history_peak();

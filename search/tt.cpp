@@ -136,8 +136,10 @@ void tt_store_for(uint64_t key, core::MoveWord move, int stamp, int score, int b
 
 TableEntry* tt_slot(uint64_t key) { return tt_entries != nullptr ? slot_of(key) : nullptr; }
 
-int tt_probe(int min_stamp) {
-    const int r = tt_peek(tt_slot(core::hash_key), core::hash_key, min_stamp);
+int tt_probe(int min_stamp) { return tt_probe(min_stamp, INT_MIN, INT_MAX); }
+
+int tt_probe(int min_stamp, int alpha, int beta) {
+    const int r = tt_peek(tt_slot(core::hash_key), core::hash_key, min_stamp, alpha, beta);
     if (r != TT_MISS)
         tt_count_hit();
     else
@@ -145,10 +147,17 @@ int tt_probe(int min_stamp) {
     return r;
 }
 
-int tt_peek(TableEntry* slot, uint64_t key, int min_stamp) {
+int tt_peek(TableEntry* slot, uint64_t key, int min_stamp, int alpha, int beta) {
     if (slot == nullptr) return TT_MISS;
     last_slot = {key, tt_entries, tt_entry_count, slot};
-    return slot->key == key && slot->ply_stamp >= min_stamp && slot->bound == BOUND_EXACT ? slot->score : TT_MISS;
+    if (slot->key != key || slot->ply_stamp < min_stamp) return TT_MISS;
+    const int s = slot->score;
+    switch (slot->bound) {
+        case BOUND_EXACT: return s;
+        case BOUND_LOWER: return s >= beta ? s : TT_MISS;
+        case BOUND_UPPER: return s <= alpha ? s : TT_MISS;
+        default: return TT_MISS;
+    }
 }
 
 void tt_clear_stats() { tt_peeks = tt_hits = tt_misses = 0; }

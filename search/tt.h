@@ -1,6 +1,7 @@
 // The transposition table: one heap array of 32-byte records addressed by
 // hash_key modulo the record count, one slot per key, always replaced.
-// The search stores and probes only at its horizon.
+// The search stores and probes only at its horizon, each score with its
+// kind: exact, or a bound from a search that failed high or low.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,11 @@
 namespace search {
 
 constexpr int TT_MISS = -900000000;
+// The kinds of a stored score: the position's value, or a bound on it
+// (the value is at least the score, or at most it).
 constexpr int BOUND_EXACT = 0;
+constexpr int BOUND_LOWER = 1;
+constexpr int BOUND_UPPER = 2;
 
 struct TableEntry {
     uint64_t key;  // 0 in an empty slot
@@ -40,12 +45,23 @@ void tt_clear();
 void tt_store(core::MoveWord move, int stamp, int score, int bound);
 // tt_store for the position of `key`, which need not be the one on the board.
 void tt_store_for(uint64_t key, core::MoveWord move, int stamp, int score, int bound);
+// The stored score of the position on the board when it is exact and its
+// stamp is at least min_stamp; TT_MISS otherwise.
 int tt_probe(int min_stamp);
+// The same for a search of the window alpha..beta, which a bound also
+// answers when it settles the window: a lower bound at or above beta, an
+// upper bound at or below alpha.
+int tt_probe(int min_stamp, int alpha, int beta);
 // tt_probe for the position of `key` (the position after a move not yet
 // made), counting nothing: the score of a hit, TT_MISS otherwise. `slot` is
 // what tt_prefetch(key) answered. The slot is kept for the probe and store
 // that follow on that key.
-int tt_peek(TableEntry* slot, uint64_t key, int min_stamp);
+int tt_peek(TableEntry* slot, uint64_t key, int min_stamp, int alpha, int beta);
+// The kind of a score found by a search of the window alpha..beta that
+// fails hard: exact strictly inside the window, a bound at its edges.
+constexpr int bound_kind(int score, int alpha, int beta) {
+    return score >= beta ? BOUND_LOWER : score <= alpha ? BOUND_UPPER : BOUND_EXACT;
+}
 // Counts a peek as tt_probe counts its hits and its misses.
 inline void tt_count_hit() {
     ++tt_peeks;

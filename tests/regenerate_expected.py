@@ -430,7 +430,7 @@ def tree_test(build):
         # and the bench figures.
         edits = [
             ("tests/sessions/uci/go_limits.out", " nodes ", " nodes 1"),
-            ("tests/sessions/console/search_reports_sd5.out", "    25747 ", "    25740 "),
+            ("tests/sessions/console/search_reports_sd5.out", "    24843 ", "    24840 "),
             ("tests/sessions/xboard/thinking_sd5.out", "\n1 ", "\n1 7 {{*}} 7 a2a3\n1 "),
             ("tests/sessions/console/help.out", "\n", "\nNot a line of the output\n"),
             ("tests/scripts/bench_signature.sh", "expected_total=", "expected_total=1"),

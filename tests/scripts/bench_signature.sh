@@ -4,7 +4,7 @@
 # nor between builds; a deliberate change to the search updates it here.
 set -euo pipefail
 build=$1
-expected_total=3452774
+expected_total=1548219
 out=$("$build/sorrelgrange-bench" 5)
 echo "$out"
 total=$(sed -n 's/^Nodes: \([0-9]*\) .*/\1/p' <<<"$out")
@@ -13,7 +13,7 @@ if [[ "$total" != "$expected_total" ]]; then
   exit 1
 fi
 # Best moves and scores of the fixed positions.
-expected_lines=' 1  f2f3   score     52
+expected_lines=' 1  h2h4   score     47
  2  g2g3   score     20
  3  e2a6   score    -27
  4  c3d5   score    105
@@ -35,17 +35,17 @@ fi
 # and UndefinedBehaviorSanitizer.
 out6=$("$build/sorrelgrange-bench" 6)
 echo "$out6"
-expected6=' 1  h2h4   score     36  nodes 8937749
- 2  g2g3   score      0  nodes 235839
- 3  e2a6   score    -27  nodes 1122369
- 4  c3d5   score    102  nodes 888185
- 5  d7c8q  score    464  nodes 388887
- 6  c4b5   score     14  nodes 1941954
- 7  b4f4   score    -20  nodes 66359
- 8  a2c4   score    858  nodes 12730
+expected6=' 1  h2h4   score     36  nodes 3521923
+ 2  g2g3   score      0  nodes 181197
+ 3  e2a6   score    -27  nodes 885387
+ 4  c3d5   score    102  nodes 885041
+ 5  d7c8q  score    464  nodes 357422
+ 6  c4b5   score     22  nodes 1370020
+ 7  b4f4   score    -20  nodes 56405
+ 8  a2c4   score    857  nodes 9591
  9  d1d8   score   9999  nodes 29569
-10  f7f6   score  -1089  nodes 107833
-Nodes: 13731474'
+10  f7f6   score  -1082  nodes 61630
+Nodes: 7358185'
 actual6=$(grep -E '^ ?[0-9]+  |^Nodes: ' <<<"$out6" | sed 's/  Time: .*//')
 if [[ "$actual6" != "$expected6" ]]; then
   echo "depth-6 bench changed:" >&2

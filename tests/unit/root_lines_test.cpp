@@ -7,6 +7,7 @@
 
 #include "core/makemove.h"
 #include "core/position.h"
+#include "notation/fen.h"
 #include "notation/movetext.h"
 #include "search/driver.h"
 #include "search/search.h"
@@ -87,9 +88,7 @@ TEST(RootLines, SeveralLinesAreDistinctAndBestFirstAndLineOneIsPlayed) {
                 for (int j = 0; j < k; ++j) EXPECT_NE(lines[j].pv[0], lines[k].pv[0]) << "distinct first moves";
             }
         }
-        // The searches of one iteration share the table, which keeps the
-        // capture search's bounds as exact scores: line 1 need not be the
-        // line of a search of one line. It is the move played.
+        // Line 1 is the move played.
         const Reported& best = reported[9];
         EXPECT_EQ(notation::move_to_text(search::pv_table[0][0]), best.pv[0]) << "the move played is line 1's";
     }
@@ -135,6 +134,46 @@ TEST(RootLines, ACutSearchShowsItsLinesAgainAsOneSet) {
         EXPECT_EQ(notation::move_to_text(search::pv_table[0][0]), unfinished[0].pv[0]);
     }
     EXPECT_GT(fresh_sets, 0);
+}
+
+// The searches of one iteration share the table: each line's score is
+// still its own, the score a search of that root move alone finds in a
+// fresh game (the table's bounds from one line's window answer another
+// line's search only where they hold), and line 1's is the plain search's.
+TEST(RootLines, EachLineHasTheScoreOfItsMoveSearchedAlone) {
+    RootSettings settings;
+    struct Case {
+        const char* fen;
+        int depth;
+    };
+    for (const Case c : {Case{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 5},
+                         Case{"r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", 5},
+                         Case{"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 4},
+                         Case{"8/8/8/8/8/2K5/4R3/1k6 w - - 28 15", 6}}) {
+        SCOPED_TRACE(c.fen);
+        frontends::new_game();
+        ASSERT_EQ(notation::parse_fen(c.fen), 1);
+        search::multi_pv = 4;
+        search_to(c.depth);
+        std::vector<Reported> lines;
+        for (const Reported& r : reported)
+            if (r.depth == c.depth) lines.push_back(r);
+        ASSERT_EQ(lines.size(), 4u);
+        search::multi_pv = 1;
+        for (const Reported& line : lines) {
+            frontends::new_game();
+            ASSERT_EQ(notation::parse_fen(c.fen), 1);
+            search::root_allowed[0] = notation::find_coordinate_move(line.pv[0]);
+            search::root_allowed_count = 1;
+            search_to(c.depth);
+            EXPECT_EQ(reported.back().score, line.score) << "line " << line.line << ", " << line.pv[0];
+        }
+        search::root_allowed_count = 0;
+        frontends::new_game();
+        ASSERT_EQ(notation::parse_fen(c.fen), 1);
+        search_to(c.depth);
+        EXPECT_EQ(reported.back().score, lines[0].score) << "a search of one line";
+    }
 }
 
 TEST(RootLines, MoreLinesThanMovesGiveOneLinePerMove) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/position.h"
 #include "frontends/diagnostics.h"
@@ -127,6 +128,54 @@ TEST(TranspositionTable, SlotCollisionReplaces) {
     tt_store(0, 1, 55, BOUND_EXACT);
     EXPECT_EQ(tt_entries[high % 31250].score, 55);
     EXPECT_EQ(tt_probe(1), 55);
+    frontends::new_game();
+}
+
+// A score found with a window that fails hard is exact only strictly inside
+// it; at an edge it is a bound, which answers a later search only where it
+// settles that search's window (a hit), and is a miss everywhere else.
+TEST(TranspositionTable, BoundsAnswerOnlyTheWindowsTheySettle) {
+    EXPECT_EQ(bound_kind(10, 0, 20), BOUND_EXACT);
+    EXPECT_EQ(bound_kind(20, 0, 20), BOUND_LOWER);
+    EXPECT_EQ(bound_kind(25, 0, 20), BOUND_LOWER);
+    EXPECT_EQ(bound_kind(0, 0, 20), BOUND_UPPER);
+    EXPECT_EQ(bound_kind(-5, 0, 20), BOUND_UPPER);
+    tt_clear();
+    tt_clear_stats();
+    core::hash_key = 4242;
+    struct Probe {
+        int alpha, beta, answer;
+    };
+    struct Case {
+        int bound;
+        std::vector<Probe> probes;
+    };
+    const Case cases[] = {
+        {BOUND_EXACT, {{-100, 100, 50}, {60, 100, 50}, {0, 40, 50}}},
+        // The value is at least 50: it settles windows whose beta is 50 or less.
+        {BOUND_LOWER, {{0, 50, 50}, {-20, 10, 50}, {0, 51, TT_MISS}, {-100, 100, TT_MISS}}},
+        // The value is at most 50: it settles windows whose alpha is 50 or more.
+        {BOUND_UPPER, {{50, 90, 50}, {70, 90, 50}, {49, 90, TT_MISS}, {-100, 100, TT_MISS}}},
+    };
+    uint64_t hits = 0, probes = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bound);
+        tt_store(0, 3, 50, c.bound);
+        for (const Probe& p : c.probes) {
+            EXPECT_EQ(tt_probe(3, p.alpha, p.beta), p.answer) << p.alpha << ".." << p.beta;
+            EXPECT_EQ(tt_probe(4, p.alpha, p.beta), TT_MISS) << "stamp";
+            probes += 2;
+            hits += p.answer != TT_MISS;
+        }
+        // A probe without a window takes exact scores only.
+        EXPECT_EQ(tt_probe(3), c.bound == BOUND_EXACT ? 50 : TT_MISS);
+        ++probes;
+        hits += c.bound == BOUND_EXACT;
+    }
+    EXPECT_EQ(tt_peeks, probes);
+    EXPECT_EQ(tt_hits, hits);
+    EXPECT_EQ(tt_misses, probes - hits);
+    tt_clear_stats();
     frontends::new_game();
 }
 
