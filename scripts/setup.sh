@@ -2,7 +2,8 @@
 # Installs what building and running the engine needs on a Debian machine,
 # with --cross what the Windows and ARM64 cross builds need, and with
 # --tests what the tests need (the cross builds' packages included). The
-# cross builds are Windows, ARM64 and WebAssembly.
+# cross builds are Windows, ARM64 and WebAssembly; with --web what the
+# browser page needs (scripts/web.sh).
 # Packages already present are left alone; apt-get runs only when something
 # is missing.
 set -euo pipefail
@@ -20,6 +21,10 @@ cross_packages+=(emscripten node-acorn)
 if [[ "${1:-}" == "--cross" ]]; then
   packages+=("${cross_packages[@]}")
 fi
+# --web: what the page (scripts/web.sh) needs: the WebAssembly build.
+if [[ "${1:-}" == "--web" ]]; then
+  packages+=(emscripten node-acorn)
+fi
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(libgtest-dev xboard xvfb xauth fairymax polyglot pychess clang libclang-rt-14-dev)
   # the compressed-collection tests pack their fixtures with these
@@ -35,7 +40,7 @@ for p in "${packages[@]}"; do
 done
 # Node.js and npm may come from elsewhere than Debian's packages (a bundled
 # npm conflicts with Debian's): only a missing command asks for them.
-if [[ "${1:-}" == "--tests" || "${1:-}" == "--cross" ]]; then
+if [[ "${1:-}" == "--tests" || "${1:-}" == "--cross" || "${1:-}" == "--web" ]]; then
   command -v node >/dev/null || missing+=(nodejs)
   command -v npm >/dev/null || missing+=(npm)
 fi
