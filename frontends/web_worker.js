@@ -193,6 +193,15 @@ Module['quit'] = function (status, toThrow) {
   if (SorrelgrangeIO.nodeJs) process.exit(status);
   throw toThrow;
 };
+if (typeof importScripts === 'function' && typeof self === 'object' && self.location) {
+  // A page may fix the seed of the weakened levels' choices, as the
+  // environment does elsewhere: sorrelgrange-web.js?seed=N.
+  Module['preRun'] = Module['preRun'] || [];
+  Module['preRun'].push(function () {
+    var seed = new URLSearchParams(self.location.search).get('seed');
+    if (seed !== null && typeof ENV !== 'undefined') ENV['SORRELGRANGE_STRENGTH_SEED'] = seed;
+  });
+}
 if (SorrelgrangeIO.nodeJs) {
   // The binary read from the file beside the loader (the loader's own fetch
   // takes no file path), the host's folders mounted, its environment and

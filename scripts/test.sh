@@ -2,7 +2,7 @@
 # Sets up, builds and runs every test: the unit, session and script tests in
 # a Release build, the session tests and the output-checking scripts in the
 # Windows and ARM64 cross builds (under wine and qemu-aarch64) and in the
-# WebAssembly build (under Node.js), the tests
+# WebAssembly build (under Node.js), the page in headless Chromium, the tests
 # again under AddressSanitizer and UndefinedBehaviorSanitizer, then each
 # fuzz target for a bounded time.
 # Every suite runs even when an earlier one failed; the summary at the end
@@ -82,6 +82,19 @@ done
 # Worker (frontends/web_runner.js).
 run_suite "WebAssembly build (programs run under Node.js)" "$root/build-wasm" "" -DCMAKE_BUILD_TYPE=Release \
   -DSORRELGRANGE_SANITIZE=OFF -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/wasm32-emscripten.cmake"
+# The page in headless Chromium (web/test/browser.mjs): whole games and the
+# controls through the board, served by scripts/web.sh from the WebAssembly
+# build above; the screenshots it takes are kept in build-wasm/browser-artefacts.
+echo "== Browser page (headless Chromium)"
+started=$SECONDS
+status=0
+browser_log=$(mktemp)
+(cd "$root/web" && npm ci --no-audit --no-fund --loglevel=error >/dev/null &&
+  node test/browser.mjs "$root/build-wasm/browser-artefacts") 2>&1 | tee "$browser_log" || status=$?
+mapfile -t details < <(grep -E '^(FAIL|game at|level:)' "$browser_log" || true)
+rm -f "$browser_log"
+record "Browser page (headless Chromium)" "$status" "${details[@]}" "screenshots in build-wasm/browser-artefacts" \
+  "$((SECONDS - started)) s"
 # The matches under xboard play on the clock, which an instrumented engine
 # several times slower would lose for reasons of its own; they run in the
 # Release suite only (the CECP matches and the UCI match through polyglot).

@@ -34,8 +34,12 @@ node "$root/web/build.mjs" "$build" "$page"
 exec python3 - "$page" "$port" <<'PY'
 import functools, http.server, sys
 folder, port = sys.argv[1], int(sys.argv[2])
-handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=folder)
-handler.func.extensions_map = {**handler.func.extensions_map, ".wasm": "application/wasm", ".js": "text/javascript"}
+class Files(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      ".wasm": "application/wasm", ".js": "text/javascript"}
+    def log_message(self, *args):
+        pass
+handler = functools.partial(Files, directory=folder)
 class Quiet(http.server.ThreadingHTTPServer):
     daemon_threads = True
 server = Quiet(("127.0.0.1", port), handler)

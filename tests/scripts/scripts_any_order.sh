@@ -25,6 +25,7 @@ co=$work/checkout
 mkdir -p "$co/scripts" "$co/tests" "$co/cmake/toolchains" "$work/bin"
 cp "$repo/scripts/run.sh" "$repo/scripts/test.sh" "$repo/scripts/release.sh" "$repo/scripts/setup.sh" "$co/scripts/"
 cp "$repo/tests/skip_reasons.py" "$co/tests/"
+mkdir -p "$co/web"  # the page's folder (its browser test is node's stand-in)
 cp "$repo"/cmake/toolchains/*.cmake "$co/cmake/toolchains/"
 for p in node-uci chess.js; do mkdir -p "$co/tests/uci_client/node_modules/$p" && echo '{}' >"$co/tests/uci_client/node_modules/$p/package.json"; done
 # The run folder and the fuzzing: stand-ins that say they ran.
@@ -169,12 +170,15 @@ Cross build aarch64-linux-gnu (programs run under qemu-aarch64): passed
 WebAssembly build (programs run under Node.js): passed
     1 passed, 0 failed, 0 skipped
     {s}
+Browser page (headless Chromium): passed
+    screenshots in build-wasm/browser-artefacts
+    {s}
 AddressSanitizer + UndefinedBehaviorSanitizer build: passed
     1 passed, 0 failed, 0 skipped
     {s}
 Fuzz targets: passed
     fuzz uci: ok (1 runs in 60s)
-1 of 6 suites failed.'
+1 of 7 suites failed.'
 [[ $(sed -E 's/^    [0-9]+ s$/    {s}/' <<<"$summary") == "$expected" ]] ||
   { echo "$summary"; fail "the summary after a failing suite is not as expected"; }
 echo "ok: a failing suite, the later ones run, and the summary"

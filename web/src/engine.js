@@ -2,12 +2,15 @@
 // new one (or stop()) ends the one running, and only the last search's
 // bestmove reaches its caller; a stale bestmove is dropped.
 
+const SENT_KEPT = 1000
+
 export class Engine {
   constructor(url) {
     this.worker = new Worker(url)
     this.name = ''
     this.options = {}      // name -> the words after "type" of its "option" line
     this.searches = []     // the callbacks of each "go" not answered yet, oldest first
+    this.sent = []         // the lines sent, the latest SENT_KEPT of them
     this.onLine = null     // every line, for the page's log
     this.readyWaiters = []
     this.started = new Promise((resolve) => { this.resolveStarted = resolve })
@@ -45,7 +48,11 @@ export class Engine {
     }
   }
 
-  send(line) { this.worker.postMessage(line) }
+  send(line) {
+    this.sent.push(line)
+    if (this.sent.length > SENT_KEPT) this.sent.splice(0, this.sent.length - SENT_KEPT)
+    this.worker.postMessage(line)
+  }
 
   // The spin range of an option ("min" and "max" of its line).
   range(name) {

@@ -12,11 +12,15 @@ import {Engine} from './engine.js'
 /* global RATING_TABLE */
 const $ = (id) => document.getElementById(id)
 
-const engine = new Engine('sorrelgrange-web.js')
+// ?seed=N fixes the seed of the weakened levels' choices, ?animate=0 moves
+// the pieces without animation (for tests).
+const query = new URLSearchParams(location.search)
+const seed = query.get('seed')
+const engine = new Engine('sorrelgrange-web.js' + (seed !== null ? `?seed=${encodeURIComponent(seed)}` : ''))
 const board = new Chessboard($('board'), {
   position: DEFAULT_POSITION,
   assetsUrl: 'assets/',
-  style: {pieces: {file: 'pieces/standard.svg'}, animationDuration: 150},
+  style: {pieces: {file: 'pieces/standard.svg'}, animationDuration: query.get('animate') === '0' ? 0 : 150},
   extensions: [
     {class: Markers},
     {class: PromotionDialog},
@@ -352,7 +356,8 @@ function newGame(player, fen = DEFAULT_POSITION) {
   startClock()
   board.removeMarkers()
   board.setPosition(fen, false)
-  board.setOrientation(player === 'w' ? COLOR.white : COLOR.black)
+  const orientation = player === 'w' ? COLOR.white : COLOR.black
+  if (board.getOrientation() !== orientation) board.setOrientation(orientation)
   $('thinking').textContent = ''
   switchClock(null)
   checkEnd()
