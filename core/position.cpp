@@ -143,7 +143,18 @@ bool edit_square(std::string_view text) {
     const int kind = kind_of_letter(char(letter));
     if (kind == EMPTY || text.size() < 4 || !names_square(text[2], text[3])) return false;
     put_cell(square_from_text(text[2], text[3]), {int8_t(kind), int8_t(color)});
+    hash_key = position_key();
     return true;
+}
+
+void edit_clear_board() {
+    clear_board();
+    hash_key = position_key();
+}
+
+void edit_drop_castle_rights() {
+    castle_rights = 0;
+    hash_key = position_key();
 }
 
 bool position_is_consistent() {

@@ -198,10 +198,17 @@ void reset_position();
 // repetition, and search_ply 0. Every set-up ends with it.
 void begin_history(int ply);
 void load_bench_position();
-// The console's "P@d4" edit: a piece letter (lower case for Black), any
-// character, then the square. False, and the board untouched, when the letter
-// names no piece or the square text names no square.
+// The console's edits of the position outside a move. Each leaves hash_key
+// the key of the position as it then stands, as if it had been set up from
+// FEN text, so that the table and the book see the edited position.
+// "P@d4": a piece letter (lower case for Black), any character, then the
+// square. False, and the board untouched, when the letter names no piece or
+// the square text names no square.
 bool edit_square(std::string_view text);
+// "clear": every square empty, the other fields as they are.
+void edit_clear_board();
+// "nocastle": no castle rights left.
+void edit_drop_castle_rights();
 
 // Debug consistency check: every cell keeps the kind/colour rule, the clocks
 // and indices are in range. Used by tests and fuzzers.

@@ -198,9 +198,9 @@ int console_loop() {
             new_game();
         else if (word == "clear") {
             new_game();
-            clear_board();
+            edit_clear_board();
         } else if (word == "nocastle")
-            castle_rights = 0;
+            edit_drop_castle_rights();
         else if (word == "xboard")
             run_xboard_protocol();
         else if (word == "uci")

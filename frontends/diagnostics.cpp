@@ -72,7 +72,8 @@ void print_table_distribution() {
                 search::tt_megabytes);
 }
 
-void cmd_zobrist() { std::printf("\nZobrist key: %llu\n", (unsigned long long)compute_hash()); }
+// The key the table and the book look the position up by.
+void cmd_zobrist() { std::printf("\nZobrist key: %llu\n", (unsigned long long)hash_key); }
 
 void cmd_load() {
     std::printf("FEN position file: ");

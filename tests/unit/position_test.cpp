@@ -8,6 +8,7 @@
 #include "core/makemove.h"
 #include "core/position.h"
 #include "frontends/game.h"
+#include "notation/fen.h"
 #include "notation/movetext.h"
 #include "search/tt.h"
 #include "support.h"
@@ -148,6 +149,15 @@ const EditCase EDIT_CASES[] = {
     {"", 0, INITIAL},
 };
 
+// The key of a FEN record as parse_fen sets it up.
+uint64_t key_from_fen(const std::string& fen) {
+    const SavedPosition before = save_position();
+    EXPECT_TRUE(parse_fen(fen)) << fen;
+    const uint64_t key = hash_key;
+    restore_position(before);
+    return key;
+}
+
 TEST(EditSquare, Cases) {
     for (const EditCase& c : EDIT_CASES) {
         frontends::new_game();
@@ -157,13 +167,16 @@ TEST(EditSquare, Cases) {
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << c.text;
         EXPECT_EQ(result, c.result) << c.text;
         EXPECT_EQ(placement(), c.placement) << c.text;
-        // Nothing but the one cell changes: the key stays stale.
-        EXPECT_EQ(hash_key, INITIAL_KEY) << c.text;
         EXPECT_EQ(castle_rights, 15) << c.text;
         EXPECT_EQ(ep_square, NO_SQUARE) << c.text;
         EXPECT_EQ(side_to_move, WHITE) << c.text;
         EXPECT_EQ(opponent, BLACK) << c.text;
         EXPECT_TRUE(position_is_consistent()) << c.text;
+        if (!c.result) {
+            EXPECT_EQ(hash_key, INITIAL_KEY) << c.text;
+        }
+        // The key follows the edit: the key of the same position from FEN.
+        EXPECT_EQ(hash_key, key_from_fen(std::string(c.placement) + " w KQkq - 0 1")) << c.text;
     }
     // Edits on an empty board, Black to move.
     frontends::new_game();
@@ -176,6 +189,40 @@ TEST(EditSquare, Cases) {
     EXPECT_EQ(placement(), "6k1/P7/8/8/8/8/8/6K1");
     EXPECT_EQ(side_to_move, BLACK);
     EXPECT_EQ(opponent, WHITE);
+    EXPECT_EQ(hash_key, key_from_fen("6k1/P7/8/8/8/8/8/6K1 b KQkq - 0 1"));
+    frontends::new_game();
+}
+
+// The console's other edits keep the key too: each one, from the initial
+// position and after moves (an en-passant square standing, Black to move),
+// against the same position from FEN.
+TEST(BoardEdits, KeepTheKey) {
+    struct Case {
+        const char* moves;
+        void (*edit)();
+        const char* fen;
+    };
+    const Case cases[] = {
+        {"", edit_clear_board, "8/8/8/8/8/8/8/8 w KQkq - 0 1"},
+        {"", edit_drop_castle_rights, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1"},
+        {"e2e4", edit_clear_board, "8/8/8/8/8/8/8/8 b KQkq e3 0 1"},
+        {"e2e4", edit_drop_castle_rights, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b - e3 0 1"},
+        {"g1f3 g8f6 h1g1", edit_drop_castle_rights, "rnbqkb1r/pppppppp/5n2/8/8/5N2/PPPPPPPP/RNBQKBR1 b - - 0 1"},
+    };
+    for (const Case& c : cases) {
+        frontends::new_game();
+        play(c.moves);
+        c.edit();
+        EXPECT_EQ(hash_key, compute_hash()) << c.fen;
+        EXPECT_EQ(hash_key, key_from_fen(c.fen)) << c.fen;
+        EXPECT_TRUE(position_is_consistent()) << c.fen;
+    }
+    // An edit that empties every square, then pieces placed one by one.
+    frontends::new_game();
+    edit_clear_board();
+    edit_drop_castle_rights();
+    for (const char* piece : {"K@e1", "k@e8", "R@h1", "p@d5"}) ASSERT_TRUE(edit_square(piece)) << piece;
+    EXPECT_EQ(hash_key, key_from_fen("4k3/8/8/3p4/8/8/8/4K2R w - - 0 1"));
     frontends::new_game();
 }
 
