@@ -12,7 +12,7 @@
 #     (its lowest) up to about the engine's full strength;
 #   - a ladder of the even levels, each against the next, which carries the
 #     scale below 1350.
-# The README's table came from JOBS=13 ROUNDS=60, stopped after about 55
+# The table of docs/strength.md came from JOBS=13 ROUNDS=60, stopped after about 55
 # minutes (2,110 games), then seven E<rating> labels for half an hour.
 # ROUNDS rounds (default 10) of two games (one with each colour) per pair,
 # the pairs taken in turn so that a run cut short still covers every point.

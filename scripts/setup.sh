@@ -13,8 +13,9 @@ set -euo pipefail
 packages=(g++ cmake make python3 pgn-extract libarchive-dev zlib1g-dev)
 # The cross builds and what runs their programs here, for the default book
 # and the tests: Windows (mingw-w64 with posix threads, its zlib, wine) and
-# ARM64 Linux (the aarch64 cross compiler, qemu-user-static).
-cross_packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 g++-aarch64-linux-gnu qemu-user-static)
+# ARM64 Linux (the aarch64 cross compiler, qemu-user-static); groff renders
+# the man page as the Windows archive's MANUAL.txt.
+cross_packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 g++-aarch64-linux-gnu qemu-user-static groff-base)
 # The WebAssembly build: emscripten, whose JavaScript optimizer needs acorn
 # (node-acorn); its programs run under Node.js.
 cross_packages+=(emscripten node-acorn)

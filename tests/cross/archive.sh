@@ -3,8 +3,9 @@
 # or the ARM64 .tar.gz unpacks into one folder holding the engine and its
 # tools,
 # data/ with the settings file and the default book, the platform's notes
-# as README.txt (paths, GUIs and line ends of that platform) and the
-# manual; the programs need nothing beside them (static:
+# as README.txt (paths, GUIs and line ends of that platform), the manual
+# (the man page, for Windows as text in MANUAL.txt) and docs/ (for Windows
+# docs\NAME.txt); the programs need nothing beside them (static:
 # on Windows only system DLLs, shell32 among them for the command line in
 # UTF-16; on ARM64 no shared library at all); and the engine unpacked
 # there, started from another folder, reads that settings file and book and
@@ -20,12 +21,15 @@ failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+docs=$(cd "$(dirname "$0")/../.." && ls docs/*.md)
 if [ -f "$build/sorrelgrange.exe" ]; then
     name=sorrelgrange-$version-windows-x86_64 suffix=.exe archive=zip
     files="MANUAL.txt README.txt data/iccf10k.srg data/sorrelgrange_5_00.ini sorrelgrange-bench.exe sorrelgrange-book.exe sorrelgrange-perft.exe sorrelgrange.exe"
+    files+=" $(sed 's/\.md$/.txt/' <<<"$docs" | tr '\n' ' ')"
 else
     name=sorrelgrange-$version-linux-aarch64 suffix="" archive=tar.gz
-    files="MANUAL.md README.txt data/iccf10k.srg data/sorrelgrange_5_00.ini sorrelgrange-bench sorrelgrange-book sorrelgrange-perft sorrelgrange.6 sorrelgrange"
+    files="README.txt data/iccf10k.srg data/sorrelgrange_5_00.ini sorrelgrange-bench sorrelgrange-book sorrelgrange-perft sorrelgrange.6 sorrelgrange"
+    files+=" $(tr '\n' ' ' <<<"$docs")"
 fi
 
 (cd "$build" && cpack -G "$([ "$archive" = zip ] && echo ZIP || echo TGZ)" -B "$work/out") >"$work/cpack.log" 2>&1 \
@@ -60,7 +64,13 @@ lines() {
 }
 if [ "$archive" = zip ]; then
     cmp -s "$top/README.txt" <(crlf "$source_data/windows-readme.txt") || fail "README.txt is not data/windows-readme.txt"
-    cmp -s "$top/MANUAL.txt" <(crlf "$source_data/../README.md") || fail "MANUAL.txt is not the README"
+    groff -man -Tascii -P-c -P-b -P-u "$source_data/sorrelgrange.6" >"$work/manual.txt"
+    cmp -s "$top/MANUAL.txt" <(crlf "$work/manual.txt") || fail "MANUAL.txt is not the man page"
+    grep -q 'CONSOLE COMMANDS' "$top/MANUAL.txt" || fail "MANUAL.txt has no CONSOLE COMMANDS"
+    for doc in $docs; do
+        cmp -s "$top/${doc%.md}.txt" <(crlf "$source_data/../$doc") || fail "${doc%.md}.txt is not $doc"
+        lines "${doc%.md}.txt" crlf
+    done
     cmp -s "$top/data/sorrelgrange_5_00.ini" <(crlf "$source_data/windows-settings.ini") ||
         fail "the settings file is not data/windows-settings.ini"
     for f in README.txt MANUAL.txt data/sorrelgrange_5_00.ini; do lines "$f" crlf; done
@@ -73,7 +83,7 @@ if [ "$archive" = zip ]; then
         fail "the Windows settings file sets other values than data/sorrelgrange_5_00.ini"
 else
     cmp -s "$top/README.txt" "$source_data/linux-aarch64-readme.txt" || fail "README.txt is not data/linux-aarch64-readme.txt"
-    cmp -s "$top/MANUAL.md" "$source_data/../README.md" || fail "MANUAL.md is not the README"
+    for doc in $docs; do cmp -s "$top/$doc" "$source_data/../$doc" || fail "$doc differs from the source's"; done
     cmp -s "$top/data/sorrelgrange_5_00.ini" "$source_data/sorrelgrange_5_00.ini" || fail "the settings file differs"
     for f in README.txt data/sorrelgrange_5_00.ini; do lines "$f" lf; done
     says README.txt aarch64 '~/.config/sorrelgrange' XDG_CONFIG_HOME /usr/games/sorrelgrange /usr/share/games/sorrelgrange \
