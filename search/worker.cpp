@@ -1,6 +1,8 @@
 #include "search/worker.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -10,31 +12,62 @@ namespace search {
 
 namespace {
 
-std::thread worker_thread;
+// One thread, started with the first search and kept for every later one.
+// A thread per search would pay a thread's start each time, and a process
+// that runs millions of short searches (a fuzzer's) would grow with what each
+// dead thread leaves in the runtime's books.
+struct WorkerThread {
+    std::mutex mutex;
+    std::condition_variable changed;  // a job was handed over, or one was done
+    WorkerJob job{};
+    bool has_job = false;  // from start_worker until the job's finished() returned
+};
+// Never destroyed: at exit the thread still waits on it.
+WorkerThread* worker = nullptr;
+bool started = false;  // a job was started and not joined yet (the caller's side)
 std::atomic<bool> searching{false};
 std::atomic<bool> holding{false};
 
-void run(WorkerJob job) {
-    choose_computer_move(*job.output);
-    holding.wait(true);
-    if (job.finished != nullptr) job.finished();
-    searching.store(false);
+void serve() {
+    std::unique_lock<std::mutex> lock(worker->mutex);
+    for (;;) {
+        worker->changed.wait(lock, [] { return worker->has_job; });
+        const WorkerJob job = worker->job;
+        lock.unlock();
+        choose_computer_move(*job.output);
+        holding.wait(true);
+        if (job.finished != nullptr) job.finished();
+        searching.store(false);
+        lock.lock();
+        worker->has_job = false;
+        worker->changed.notify_all();
+    }
 }
 
 }  // namespace
 
 bool start_worker(const WorkerJob& job) {
-    if (worker_thread.joinable()) return false;
+    if (started) return false;
+    if (worker == nullptr) {
+        worker = new WorkerThread;
+        try {
+            std::thread(serve).detach();
+        } catch (const std::system_error&) {
+            delete worker;
+            worker = nullptr;
+            return false;
+        }
+    }
     stop_requested.store(false);
     holding.store(job.hold_until_stop);
     searching.store(true);
-    try {
-        worker_thread = std::thread(run, job);
-    } catch (const std::system_error&) {
-        searching.store(false);
-        holding.store(false);
-        return false;
+    {
+        const std::lock_guard<std::mutex> lock(worker->mutex);
+        worker->job = job;
+        worker->has_job = true;
     }
+    worker->changed.notify_all();
+    started = true;
     return true;
 }
 
@@ -49,7 +82,11 @@ void release_worker() {
 }
 
 void join_worker() {
-    if (worker_thread.joinable()) worker_thread.join();
+    if (started) {
+        std::unique_lock<std::mutex> lock(worker->mutex);
+        worker->changed.wait(lock, [] { return !worker->has_job; });
+        started = false;
+    }
     // No search runs now: a stop asked for it must not cut short the next
     // search that runs without the worker (xboard's own moves, say).
     stop_requested.store(false);

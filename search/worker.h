@@ -1,6 +1,7 @@
 // The search worker: one search at a time on a thread of its own, so that a
 // protocol loop goes on reading its input (stop, isready, quit) while the
-// engine thinks. The UCI handler and xboard's analysis mode share it.
+// engine thinks. The thread is started with the first search and runs every
+// later one. The UCI handler and xboard's analysis mode share it.
 //
 // From start_worker until join_worker returns, the worker alone touches the
 // position, the table and every global of the search; the thread that
