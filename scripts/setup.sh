@@ -30,6 +30,8 @@ if [[ "${1:-}" == "--tests" ]]; then
   packages+=(libgtest-dev xboard xvfb xauth fairymax polyglot pychess clang libclang-rt-14-dev)
   # the page's browser tests (web/test/browser.mjs) drive Debian's Chromium
   packages+=(chromium)
+  # the Debian packages' checks (tests/scripts/install_deb.sh)
+  packages+=(lintian dpkg-dev groff-base)
   # the compressed-collection tests pack their fixtures with these
   packages+=(zstd bzip2 xz-utils zip)
   # the judge of the mates the engine announces (tests/scripts/announced_mates.sh)

@@ -8,8 +8,20 @@
 # root, it must leave nothing behind. Last, xboard plays a short match with
 # -fcp naming the unpacked engine and no -fd (xboard starts it in a folder of
 # its own) against fairymax, and the engine must play with its book.
+#
+# For the ARM64 cross build (BUILD_DIR/emulated, its launchers) the .deb is
+# the arm64 one: the same checks, its programs linked dynamically against
+# no library but those its Depends names, in versions no newer than named;
+# the unpacked engine runs under qemu-aarch64 with the cross libraries as its
+# root; dpkg installs it in its private root across the architecture; no
+# match under xboard (the sessions' games stand for it).
 set -euo pipefail
 build=$(cd "${1:?usage: install_deb.sh BUILD_DIR}" && pwd)
+runner=()
+if [[ $(basename "$build") == emulated ]]; then
+  build=$(cd "$build/.." && pwd)
+  runner=(env QEMU_LD_PREFIX=/usr/aarch64-linux-gnu "$build/target-run")
+fi
 work=$(mktemp -d /tmp/install_deb.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 die() { echo "install_deb: $*" >&2; exit 1; }
@@ -22,7 +34,8 @@ need_commands install_deb dpkg-deb=dpkg dpkg-shlibdeps=dpkg-dev groff=groff-base
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/pkg" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log"; die "cpack failed"; }
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
-arch=$(dpkg --print-architecture)
+arch=$(sed -n 's/^set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+[[ -n $arch ]] || arch=$(dpkg --print-architecture)
 deb=$work/pkg/sorrelgrange_${version}_${arch}.deb
 [[ -f $deb ]] || { ls "$work/pkg"; die "no $(basename "$deb")"; }
 echo "ok: $(basename "$deb")"
@@ -40,6 +53,31 @@ for lib in libc6 libstdc++6; do
   sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends" | grep -qxF "$lib" || die "Depends \"$depends\" lacks $lib"
 done
 echo "ok: control fields (Depends: $depends)"
+if ((${#runner[@]})); then
+  # A cross build's Depends is written by hand (no dpkg-shlibdeps for
+  # another architecture): each program's libraries must be in it, and the
+  # glibc and libstdc++ symbol versions they need no newer than it says.
+  mkdir "$work/x" && dpkg -x "$deb" "$work/x"
+  libc=$(sed -n 's/.*libc6 (>= \([0-9.]*\)).*/\1/p' <<<"$depends")
+  for program in "$work"/x/usr/games/*; do
+    needs=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+    [[ -n $needs ]] || die "$(basename "$program") is not linked dynamically"
+    for lib in $needs; do
+      case $lib in
+        libc.so.6|libm.so.6) package=libc6 ;;
+        libstdc++.so.6) package=libstdc++6 ;;
+        libgcc_s.so.1) package=libgcc-s1 ;;
+        *) die "$(basename "$program") needs $lib, which Depends does not name" ;;
+      esac
+      sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends" | grep -qxF "$package" ||
+        die "$(basename "$program") needs $lib, but Depends \"$depends\" lacks $package"
+    done
+    newest=$(readelf -V -W "$program" | grep -o 'Name: GLIBC_[0-9.]*' | sed 's/.*GLIBC_//' | sort -V | tail -1)
+    [[ $(printf '%s\n' "$newest" "$libc" | sort -V | tail -1) == "$libc" ]] ||
+      die "$(basename "$program") needs GLIBC_$newest, Depends says libc6 (>= $libc)"
+  done
+  echo "ok: linked dynamically, against what Depends names (glibc up to $libc)"
+fi
 
 dpkg-deb -c "$deb" | awk '{ p = $6; sub(/^\.\//, "/", p); if ($7 == "->") p = p " -> " $8; print substr($1, 1, 1) " " p }' \
   >"$work/contents"
@@ -99,7 +137,7 @@ echo "ok: man page renders without warnings"
 
 mkdir -p "$work/home" "$work/empty"
 records=$(( ($(stat -c %s "$root/usr/share/games/sorrelgrange/iccf10k.srg") - 23) / 16 ))
-out=$(cd "$work/empty" && printf 'sd 1\non\nexit\n' | env -i HOME="$work/home" "$root/usr/games/sorrelgrange")
+out=$(cd "$work/empty" && printf 'sd 1\non\nexit\n' | env -i HOME="$work/home" "${runner[@]}" "$root/usr/games/sorrelgrange")
 for line in "sorrelgrange_5_00.ini found. Loading engine attributes." "Table size: 1000000	Table memory footprint: 32 MB" \
             "Book size: $records	Book memory footprint: $(awk -v n="$records" 'BEGIN { printf "%.2f", n * 16 / 1000000 }') MB" \
             "Opening book iccf10k.srg loaded!"; do
@@ -115,6 +153,7 @@ echo "ok: the unpacked engine, from an empty folder, reads its settings and its 
 mkdir -p "$work/admin/updates" "$work/admin/info" "$work/instroot"
 : >"$work/admin/status"
 forces=--force-script-chrootless
+((${#runner[@]} == 0)) || forces+=,architecture
 [[ $(id -u) -eq 0 ]] || forces+=,not-root
 dpkg_private() { dpkg --admindir="$work/admin" --instdir="$work/instroot" --log=/dev/null "$forces" "$@"; }
 dpkg_private --force-depends -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; die "dpkg -i failed"; }
@@ -127,6 +166,11 @@ dpkg_private --purge sorrelgrange >>"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.l
 left=$(cd "$work/instroot" && find . -mindepth 1)
 [[ -z $left ]] || die "purging the package left: $left"
 echo "ok: installed and purged, nothing left behind"
+
+if ((${#runner[@]})); then
+  echo "install_deb: the $arch package passed (no match under xboard for a cross build)"
+  exit 0
+fi
 
 # ---- under xboard, without a working folder --------------------------------------------
 # fairymax freezes on "computer" after "force": the empty second computer
