@@ -32,17 +32,21 @@ def send(line):
     proc.stdin.flush()
 
 
-def wait_for(prefix):
-    """Milliseconds until a line starting with prefix arrives, and the line."""
+def ask(command, prefix):
+    """Sends the command; milliseconds from just before it went out until a
+    line starting with prefix arrives, and the line. The clock is read
+    before the send: read after, a pause of this process between the two
+    would shorten every figure, and a search would seem to end before its
+    budget."""
     start = time.monotonic()
+    send(command)
     for line in proc.stdout:
         if line.startswith(prefix):
             return (time.monotonic() - start) * 1000, line.strip()
     raise SystemExit(f"FAIL: the engine ended before {prefix!r}")
 
 
-send("uci")
-wait_for("uciok")
+ask("uci", "uciok")
 send("setoption name Hash value 16")
 
 # 1. isready and stop during a search of the initial position
@@ -52,12 +56,9 @@ for i in range(rounds):
     send("position startpos")
     send("go infinite")
     time.sleep(0.2 + 0.05 * i)  # inside various iterations
-    t = time.monotonic()
-    send("isready")
-    ready.append(wait_for("readyok")[0])
+    ready.append(ask("isready", "readyok")[0])
     time.sleep(0.05)
-    send("stop")
-    ms, line = wait_for("bestmove")
+    ms, line = ask("stop", "bestmove")
     stop.append(ms)
     if line == "bestmove 0000":
         failures.append("stop gave bestmove 0000")
@@ -96,8 +97,7 @@ CASES = [
 for position, args, budget in CASES:
     send("ucinewgame")
     send(f"position {position}")
-    send(f"go {args}")
-    ms, line = wait_for("bestmove")
+    ms, line = ask(f"go {args}", "bestmove")
     print(f"go {args} ({position}): bestmove after {ms:.0f} ms, budget {budget} ms")
     if ms < budget - 5 or ms > budget + SLACK_MS:
         failures.append(f"go {args}: answered after {ms:.0f} ms, budget {budget} ms")
