@@ -10,8 +10,8 @@
 // and the records must replay: each one's key is either the key of the
 // position the previous records led to (the game goes on), the initial
 // position's or that of a position a FEN tag of the input sets up (a new
-// game), and its move is legal there. Text with more NUL bytes than PGN_NUL_LIMIT
-// is refused, and the old book stays.
+// game), and its move is legal there. Text with more NUL bytes than
+// PGN_NUL_LIMIT, or with no game, is refused, and the old book stays.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -124,10 +124,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         search_ply = 0;
         return 0;
     }
-    fuzz::require(book::compile_pgn_book("in.pgn", "out.srg", max_ply) == 1, "the compile failed");
+    // A "[" may stand inside a comment, where it starts no game: text that
+    // holds no game is refused, and the old book stays. Text that the first
+    // compile takes must compile again with small reads.
+    fuzz::write_file("out.srg", "old book");
+    const bool compiled = book::compile_pgn_book("in.pgn", "out.srg", max_ply);
     fuzz::check_position(true);
     fuzz::require(search_ply == 0 || game_ply > 0, "search_ply left over");
     search_ply = 0;
+    if (!compiled) {
+        fuzz::require(fuzz::read_file("out.srg") == "old book", "a refused collection replaced the book");
+        return 0;
+    }
 
     const std::string out = fuzz::read_file("out.srg");
 
