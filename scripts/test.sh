@@ -84,14 +84,17 @@ run_suite "WebAssembly build (programs run under Node.js)" "$root/build-wasm" ""
   -DSORRELGRANGE_SANITIZE=OFF -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/wasm32-emscripten.cmake"
 # The page in headless Chromium (web/test/browser.mjs): whole games and the
 # controls through the board, served by scripts/web.sh from the WebAssembly
-# build above; the screenshots it takes are kept in build-wasm/browser-artefacts.
+# build above, then the release zip (scripts/release.sh web) unpacked and
+# served by a plain static server; the screenshots it takes are kept in
+# build-wasm/browser-artefacts.
 echo "== Browser page (headless Chromium)"
 started=$SECONDS
 status=0
 browser_log=$(mktemp)
-(cd "$root/web" && npm ci --no-audit --no-fund --loglevel=error >/dev/null &&
-  node test/browser.mjs "$root/build-wasm/browser-artefacts") 2>&1 | tee "$browser_log" || status=$?
-mapfile -t details < <(grep -E '^(FAIL|game at|level:)' "$browser_log" || true)
+(bash "$root/scripts/release.sh" web >/dev/null && cd "$root/web" &&
+  WEB_ZIP=$(ls "$root"/build-wasm/sorrelgrange-*-web.zip | tail -n 1) node test/browser.mjs "$root/build-wasm/browser-artefacts") \
+  2>&1 | tee "$browser_log" || status=$?
+mapfile -t details < <(grep -E '^(FAIL|game at|level:|the zip)' "$browser_log" || true)
 rm -f "$browser_log"
 record "Browser page (headless Chromium)" "$status" "${details[@]}" "screenshots in build-wasm/browser-artefacts" \
   "$((SECONDS - started)) s"

@@ -26,6 +26,9 @@ mkdir -p "$co/scripts" "$co/tests" "$co/cmake/toolchains" "$work/bin"
 cp "$repo/scripts/run.sh" "$repo/scripts/test.sh" "$repo/scripts/release.sh" "$repo/scripts/setup.sh" "$co/scripts/"
 cp "$repo/tests/skip_reasons.py" "$co/tests/"
 mkdir -p "$co/web"  # the page's folder (its browser test is node's stand-in)
+cp "$repo/scripts/web.sh" "$co/scripts/"
+touch "$co/README.md"
+cp "$repo/CMakeLists.txt" "$co/"
 cp "$repo"/cmake/toolchains/*.cmake "$co/cmake/toolchains/"
 for p in node-uci chess.js; do mkdir -p "$co/tests/uci_client/node_modules/$p" && echo '{}' >"$co/tests/uci_client/node_modules/$p/package.json"; done
 # The run folder and the fuzzing: stand-ins that say they ran.

@@ -5,7 +5,9 @@
 // test keeps its own game (chess.js) and checks every engine move against it.
 //
 //   node web/test/browser.mjs [ARTEFACT_DIR]
-// CHROMIUM names the browser (default: chromium on the PATH). A screenshot
+// CHROMIUM names the browser (default: chromium on the PATH). WEB_ZIP names
+// a release zip (scripts/release.sh web): unpacked and served by a plain
+// static server, its page must start its engine and answer a move too. A screenshot
 // of a game in progress is written to ARTEFACT_DIR (default build-wasm/
 // browser-artefacts).
 import {spawn, execFileSync} from 'node:child_process'
@@ -48,6 +50,28 @@ function headersOf(url) {
   })
 }
 
+// A plain static server of `folder` (no header beyond the content type).
+function staticServer(folder) {
+  const types = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.svg': 'image/svg+xml',
+                 '.wasm': 'application/wasm', '.txt': 'text/plain'}
+  return new Promise((resolve) => {
+    const server = http.createServer((request, response) => {
+      const name = decodeURIComponent(new URL(request.url, 'http://x').pathname)
+      const file = path.join(folder, name.endsWith('/') ? name + 'index.html' : name)
+      fs.readFile(file, (error, bytes) => {
+        if (error || !file.startsWith(folder)) {
+          response.writeHead(404)
+          response.end()
+          return
+        }
+        response.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream'})
+        response.end(bytes)
+      })
+    })
+    server.listen(0, '127.0.0.1', () => resolve(server))
+  })
+}
+
 function chromiumPath() {
   if (process.env.CHROMIUM) return process.env.CHROMIUM
   return execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser'], {encoding: 'utf8'}).trim()
@@ -65,11 +89,11 @@ const browser = await chromium.launch({
 })
 const consoleErrors = []
 
-async function openPage(query = '?animate=0', viewport = {width: 1100, height: 900}) {
+async function openPage(query = '?animate=0', viewport = {width: 1100, height: 900}, base = url) {
   const page = await browser.newPage({viewport})
   page.on('console', (m) => { if (m.type() === 'error') consoleErrors.push(m.text()) })
   page.on('pageerror', (e) => consoleErrors.push(`page error: ${e.message}`))
-  await page.goto(url + query)
+  await page.goto(base + query)
   await page.waitForFunction(() => document.body.dataset.engine === 'ready', null, {timeout: WAIT_MS})
   return page
 }
@@ -319,6 +343,24 @@ try {
   check(box.width <= 390 && box.width > 300, `board ${box.width} px wide on a 390 px screen`)
   await phone.screenshot({path: path.join(artefacts, 'phone.png')})
   await phone.close()
+
+  // The release zip, unpacked and served by a plain static server.
+  if (process.env.WEB_ZIP) {
+    const unpacked = fs.mkdtempSync(path.join(artefacts, 'zip-'))
+    execFileSync('python3', ['-m', 'zipfile', '-e', process.env.WEB_ZIP, unpacked])
+    const folder = path.join(unpacked, fs.readdirSync(unpacked)[0])
+    for (const f of ['index.html', 'sorrelgrange-web.wasm', 'licenses/cm-chessboard-LICENSE.txt', 'README.txt'])
+      check(fs.existsSync(path.join(folder, f)), `the zip has no ${f}`)
+    const plain = await staticServer(folder)
+    const zipped = await openPage('?animate=0', undefined, `http://127.0.0.1:${plain.address().port}/`)
+    await clickMove(zipped, 'd2', 'd4')
+    await waitForPlies(zipped, 2)
+    check((await listedMoves(zipped)).length === 2, 'the page of the zip did not answer a move')
+    await zipped.close()
+    plain.close()
+    fs.rmSync(unpacked, {recursive: true, force: true})
+    console.log(`the zip ${path.basename(process.env.WEB_ZIP)} served by a plain static server: plays`)
+  }
 
   check(consoleErrors.length === 0, `console errors: ${consoleErrors.join(' | ')}`)
 } catch (error) {
