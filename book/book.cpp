@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 
 #include "book/polyglot.h"
@@ -447,37 +448,108 @@ BookRead book_read(const char* name) {
     return BookRead::LOADED;
 }
 
+namespace {
+
+// What stands in the way of opening `name` as a book file.
+enum class FileFault { MISSING, FOLDER, FIFO, DEVICE, OTHER };
+FileFault file_fault(const char* name, int& error) {
+    namespace fs = std::filesystem;
+    std::error_code code;
+    const fs::file_status status = fs::status(fs::path(name), code);
+    error = code.value();
+    if (status.type() == fs::file_type::not_found || (code && name[0] == '\0')) return FileFault::MISSING;
+    if (status.type() == fs::file_type::directory) return FileFault::FOLDER;
+    if (status.type() == fs::file_type::fifo) return FileFault::FIFO;
+    if (status.type() == fs::file_type::character || status.type() == fs::file_type::block) return FileFault::DEVICE;
+    if (error == 0) {
+        std::FILE* f = std::fopen(name, "rb");
+        error = f == nullptr ? errno : 0;
+        if (f != nullptr) std::fclose(f);
+    }
+    return FileFault::OTHER;
+}
+
+}  // namespace
+
+const char* book_read_message(BookRead result, const char* name, BookMessageForm form, const char* path) {
+    static char text[4096 + 512];
+    if (path == nullptr) path = name;
+    const long long bytes = (long long)polyglot_file_bytes, entry = (long long)polyglot_fault_entry;
+    // The reason, as the tools put it after the file's name
+    char reason[256];
+    switch (result) {
+        case BookRead::LOADED: reason[0] = '\0'; break;
+        case BookRead::CANNOT_OPEN: {
+            int error = 0;
+            const FileFault fault = file_fault(path, error);
+            const char* why = fault == FileFault::MISSING  ? (form == BookMessageForm::CONSOLE ? "is missing" : "does not exist")
+                              : fault == FileFault::FOLDER ? "is a folder"
+                              : fault == FileFault::FIFO   ? "is a FIFO, not a book file"
+                              : fault == FileFault::DEVICE ? "is a device, not a book file"
+                                                           : nullptr;
+            if (why != nullptr)
+                std::snprintf(reason, sizeof reason, "%s", why);
+            else
+                std::snprintf(reason, sizeof reason, "cannot be opened: %s", std::strerror(error != 0 ? error : EIO));
+            break;
+        }
+        case BookRead::SHORT_HEADER:
+        case BookRead::WRONG_VERSION:
+            std::snprintf(reason, sizeof reason, "not a book of IO version %s", BOOK_IO_VERSION);
+            break;
+        case BookRead::NO_TABLE: std::snprintf(reason, sizeof reason, "no memory for the book"); break;
+        case BookRead::NOT_ENTRIES:
+            std::snprintf(reason, sizeof reason, "not a polyglot book: %lld bytes are not a whole number of entries", bytes);
+            break;
+        case BookRead::KEYS_OUT_OF_ORDER:
+            std::snprintf(reason, sizeof reason, "not a polyglot book: its keys are out of order at entry %lld", entry);
+            break;
+    }
+    if (form == BookMessageForm::TOOL) {
+        std::snprintf(text, sizeof text, "%s", reason);
+    } else if (form == BookMessageForm::PROTOCOL) {
+        if (result == BookRead::CANNOT_OPEN)
+            std::snprintf(text, sizeof text, "book file \"%s\" cannot be opened: no book", name);
+        else if (result == BookRead::NO_TABLE)
+            std::snprintf(text, sizeof text, "no memory for the book \"%s\": no book", name);
+        else
+            std::snprintf(text, sizeof text, "\"%s\" is %s: no book", name, reason);
+    } else if (result == BookRead::CANNOT_OPEN) {
+        std::snprintf(text, sizeof text, "Book file %s %s: playing without a book.\n", name, reason);
+    } else if (result == BookRead::WRONG_VERSION) {
+        std::snprintf(text, sizeof text,
+                      "Cannot read book file %s. The format is not supported by this version of Sorrelgrange.\n"
+                      "Please provide a book with IO version: %s\n\n",
+                      name, BOOK_IO_VERSION);
+    } else if (result == BookRead::NOT_ENTRIES) {
+        std::snprintf(text, sizeof text,
+                      "Book file %s is not a polyglot book: its %lld bytes are not a whole number of 16-byte "
+                      "entries. Playing without a book.\n",
+                      name, bytes);
+    } else if (result == BookRead::KEYS_OUT_OF_ORDER) {
+        std::snprintf(text, sizeof text,
+                      "Book file %s is not a polyglot book: its keys are out of order at entry %lld. Playing "
+                      "without a book.\n",
+                      name, entry);
+    } else {
+        text[0] = '\0';  // the console says nothing of a short header or a missing table
+    }
+    return text;
+}
+
 bool book_load(const char* name) { return book_load(name, name); }
 
 bool book_load(const char* path, const char* name) {
-    switch (book_read(path)) {
-        case BookRead::LOADED:
-            if (book_format == BookFormat::POLYGLOT)
-                std::printf("Polyglot book: %lld entries, searched in the file.\n", (long long)polyglot_entries);
-            std::printf("Opening book %s loaded!\n", name);
-            return true;
-        case BookRead::CANNOT_OPEN:
-            std::printf("Book file %s is missing: playing without a book.\n", name);
-            return false;
-        case BookRead::WRONG_VERSION:
-            std::printf("Cannot read book file %s. The format is not supported by this version of Sorrelgrange.\n",
-                        name);
-            std::printf("Please provide a book with IO version: %s\n\n", BOOK_IO_VERSION);
-            return false;
-        case BookRead::NOT_ENTRIES:
-            std::printf("Book file %s is not a polyglot book: its %lld bytes are not a whole number of 16-byte "
-                        "entries. Playing without a book.\n",
-                        name, (long long)polyglot_file_bytes);
-            return false;
-        case BookRead::KEYS_OUT_OF_ORDER:
-            std::printf("Book file %s is not a polyglot book: its keys are out of order at entry %lld. Playing "
-                        "without a book.\n",
-                        name, (long long)polyglot_fault_entry);
-            return false;
-        case BookRead::SHORT_HEADER:
-        case BookRead::NO_TABLE: return false;
+    const BookRead result = book_read(path);
+    if (result != BookRead::LOADED) {
+        std::fputs(book_read_message(result, name, BookMessageForm::CONSOLE, path), stdout);
+        return false;
     }
-    return false;
+    if (book_format == BookFormat::POLYGLOT)
+        std::printf("Polyglot book: %lld %s, searched in the file.\n", (long long)polyglot_entries,
+                    polyglot_entries == 1 ? "entry" : "entries");
+    std::printf("Opening book %s loaded!\n", name);
+    return true;
 }
 
 BookRead book_replace(const char* name) {

@@ -70,6 +70,17 @@ enum class BookRead {
     KEYS_OUT_OF_ORDER,   // polyglot: entries not sorted by key
 };
 
+// How each front end words a BookRead: the console's lines, a protocol's
+// "info string" text, a tool's reason after the file's name.
+enum class BookMessageForm { CONSOLE, PROTOCOL, TOOL };
+// The message of `result` (anything but LOADED) for the book file `name`
+// in `form`: whole lines for CONSOLE (none for a short header or a missing
+// table), one text without a line end for the others. A file that cannot
+// be opened (looked at under `path`, by default `name`) is said to be
+// missing, a folder, a FIFO or a device, or why the system refused it.
+// Valid until the next call.
+const char* book_read_message(BookRead result, const char* name, BookMessageForm form, const char* path = nullptr);
+
 // The format the file `name` is read in (SRG when it cannot be opened).
 BookFormat book_file_format(const char* name);
 int book_file_entry_count(const char* name);

@@ -504,27 +504,8 @@ bool spin_value(const char* option, const std::string& value, long long min, lon
 
 // "BookFile": the book replaced by the file's, or no book, and why.
 void set_book_file(const std::string& value) {
-    switch (book::book_replace(find_book(value.c_str()).c_str())) {
-        case book::BookRead::LOADED: break;
-        case book::BookRead::CANNOT_OPEN:
-            send("info string book file \"%s\" cannot be opened: no book", value.c_str());
-            break;
-        case book::BookRead::SHORT_HEADER:
-        case book::BookRead::WRONG_VERSION:
-            send("info string \"%s\" is not a book of IO version %s: no book", value.c_str(), book::BOOK_IO_VERSION);
-            break;
-        case book::BookRead::NO_TABLE:
-            send("info string no memory for the book \"%s\": no book", value.c_str());
-            break;
-        case book::BookRead::NOT_ENTRIES:
-            send("info string \"%s\" is not a polyglot book: %lld bytes are not a whole number of entries: no book",
-                 value.c_str(), (long long)book::polyglot_file_bytes);
-            break;
-        case book::BookRead::KEYS_OUT_OF_ORDER:
-            send("info string \"%s\" is not a polyglot book: its keys are out of order at entry %lld: no book",
-                 value.c_str(), (long long)book::polyglot_fault_entry);
-            break;
-    }
+    if (const book::BookRead result = book::book_replace(find_book(value.c_str()).c_str()); result != book::BookRead::LOADED)
+        send("info string %s", book::book_read_message(result, value.c_str(), book::BookMessageForm::PROTOCOL));
 }
 
 void set_option(util::TextCursor& in) {

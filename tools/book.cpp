@@ -5,6 +5,7 @@
 // word, a FEN that cannot be read or played) give a usage line and exit
 // status 2; a book that cannot be read gives a line on why and status 1.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,27 +45,9 @@ bool open_book(const char* name) {
         std::fprintf(stderr, "sorrelgrange-book: %s: no memory for the book\n", name);
         return false;
     }
-    switch (book::book_read(name)) {
-        case book::BookRead::LOADED: return true;
-        case book::BookRead::CANNOT_OPEN:
-            std::fprintf(stderr, "sorrelgrange-book: %s: cannot be opened\n", name);
-            break;
-        case book::BookRead::SHORT_HEADER:
-        case book::BookRead::WRONG_VERSION:
-            std::fprintf(stderr, "sorrelgrange-book: %s: not a book of IO version %s\n", name, book::BOOK_IO_VERSION);
-            break;
-        case book::BookRead::NO_TABLE:
-            std::fprintf(stderr, "sorrelgrange-book: %s: no memory for the book\n", name);
-            break;
-        case book::BookRead::NOT_ENTRIES:
-            std::fprintf(stderr, "sorrelgrange-book: %s: not a polyglot book: %lld bytes are not a whole number of entries\n",
-                         name, (long long)book::polyglot_file_bytes);
-            break;
-        case book::BookRead::KEYS_OUT_OF_ORDER:
-            std::fprintf(stderr, "sorrelgrange-book: %s: not a polyglot book: its keys are out of order at entry %lld\n",
-                         name, (long long)book::polyglot_fault_entry);
-            break;
-    }
+    const book::BookRead result = book::book_read(name);
+    if (result == book::BookRead::LOADED) return true;
+    std::fprintf(stderr, "sorrelgrange-book: %s: %s\n", name, book::book_read_message(result, name, book::BookMessageForm::TOOL));
     return false;
 }
 
@@ -122,30 +105,26 @@ int srg_stats(const char* name) {
 
 // A polyglot book: every entry read, the order of the keys checked whole.
 int polyglot_stats(const char* name) {
-    std::FILE* f = util::open_file(name, "rb");
-    if (f == nullptr) {
-        std::fprintf(stderr, "sorrelgrange-book: %s: cannot be opened\n", name);
+    util::FileInfo info;
+    int error = 0;
+    const int fd = util::open_for_reading(name, info, error);
+    if (fd < 0) {
+        std::fprintf(stderr, "sorrelgrange-book: %s: %s\n", name,
+                     book::book_read_message(book::BookRead::CANNOT_OPEN, name, book::BookMessageForm::TOOL));
         return 1;
     }
-    static unsigned char chunk[4096 * book::POLYGLOT_ENTRY_SIZE];
-    long long entries = 0, positions = 0;
-    uint64_t previous = 0;
-    size_t got;
-    while ((got = std::fread(chunk, book::POLYGLOT_ENTRY_SIZE, 4096, f)) > 0) {
-        for (size_t i = 0; i < got; ++i, ++entries) {
-            const uint64_t key = book::read_polyglot_entry(chunk + i * book::POLYGLOT_ENTRY_SIZE).key;
-            if (entries > 0 && key < previous) {
-                std::fclose(f);
-                std::fprintf(stderr, "sorrelgrange-book: %s: not a polyglot book: its keys are out of order at entry %lld\n",
-                             name, entries);
-                return 1;
-            }
-            if (entries == 0 || key != previous) ++positions;
-            previous = key;
-        }
+    const int64_t entries = info.size / book::POLYGLOT_ENTRY_SIZE;
+    int64_t positions = 0;
+    const int64_t fault = book::polyglot_keys_out_of_order(fd, entries, &positions);
+    util::close_file(fd);
+    if (fault != -1) {
+        book::polyglot_fault_entry = fault;
+        std::fprintf(stderr, "sorrelgrange-book: %s: %s\n", name,
+                     fault == -2 ? std::strerror(EIO)
+                                 : book::book_read_message(book::BookRead::KEYS_OUT_OF_ORDER, name, book::BookMessageForm::TOOL));
+        return 1;
     }
-    std::fclose(f);
-    std::printf("%s: polyglot book\nentries: %lld\npositions: %lld\n", name, entries, positions);
+    std::printf("%s: polyglot book\nentries: %lld\npositions: %lld\n", name, (long long)entries, (long long)positions);
     return 0;
 }
 

@@ -81,10 +81,18 @@ refused "sorrelgrange-book: the FEN needs 4 to 6 fields: \"garbage\"
 $BOOK_USAGE" "$book" probe "$tmp/empty.srg" garbage
 refused "sorrelgrange-book: the FEN is no playable position: \"8/8/8/8/8/8/8/4K3 w - - 0 1\"
 $BOOK_USAGE" "$book" probe "$tmp/empty.srg" "8/8/8/8/8/8/8/4K3 w - - 0 1"
-status=0
-"$book" stats "$tmp/missing.bin" >"$tmp/out" 2>"$tmp/err" || status=$?
-[ "$status" = 1 ] && [ ! -s "$tmp/out" ] && [ "$(cat "$tmp/err")" = "sorrelgrange-book: $tmp/missing.bin: cannot be opened" ] ||
-    { echo "FAIL: book stats of a missing book: status $status"; cat "$tmp/err"; failed=1; }
+# A book that cannot be read: the line says why (status 1)
+mkdir -p "$tmp/folder.bin"
+mkfifo "$tmp/fifo.bin"
+for case in "missing.bin:does not exist" "folder.bin:is a folder" "fifo.bin:is a FIFO, not a book file" \
+    "/dev/zero:is a device, not a book file"; do
+    file=${case%%:*}
+    [ "${file#/}" = "$file" ] && file=$tmp/$file
+    status=0
+    "$book" stats "$file" >"$tmp/out" 2>"$tmp/err" || status=$?
+    [ "$status" = 1 ] && [ ! -s "$tmp/out" ] && [ "$(cat "$tmp/err")" = "sorrelgrange-book: $file: ${case#*:}" ] ||
+        { echo "FAIL: book stats of $file: status $status"; cat "$tmp/err"; failed=1; }
+done
 
 # Good arguments print as before.
 out=$("$perft" "$KINGS" 1 2>&1) || { echo "FAIL: perft with good arguments: status $?"; failed=1; }
