@@ -39,6 +39,18 @@ bool read_word(std::FILE* f, std::string& word) {
     return any;
 }
 
+// The rest of the line after the blanks (line ends too) that come first,
+// without the blanks that end it: a book name may hold blanks.
+bool read_rest_of_line(std::FILE* f, std::string& value) {
+    if (!read_word(f, value)) return false;
+    int c;
+    while ((c = std::getc(f)) != EOF && c != '\n' && c != '\r') value.push_back(char(c));
+    if (c != EOF) std::ungetc(c, f);
+    while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back()))) value.pop_back();
+    if (const size_t nul = value.find('\0'); nul != std::string::npos) value.resize(nul);
+    return true;
+}
+
 // The leading decimal digits, as atoi reads them (none read as 0); values
 // beyond int are refused rather than wrapped.
 bool to_megabytes(std::string_view value, int& out) {
@@ -114,13 +126,20 @@ void read_settings(std::FILE* f, const char* shown_name) {
         while ((c = std::getc(f)) != EOF) {
             if (c != '#') continue;
             // A "#" without both words after it is an incomplete setting: ignored.
-            if (!read_word(f, key) || !read_word(f, value)) break;
+            if (!read_word(f, key) || !(key == KEYS[1] ? read_rest_of_line(f, value) : read_word(f, value))) break;
             for (int k = 0; k < KEY_COUNT; ++k) {
                 if (key != KEYS[k]) continue;
-                if (apply_setting(key, value, false))
+                if (apply_setting(key, value, false)) {
                     found[k] = true;
-                else if (k == 0)
+                } else if (k == 0) {
                     print_table_size_refused(value);
+                } else if (k == 1) {
+                    // No other book than the one asked for
+                    std::printf("The book name in %s is longer than %d characters: playing without a book.\n",
+                                shown_name, BOOK_FILE_NAME_SIZE - 1);
+                    book_file_name[0] = '\0';
+                    found[k] = true;
+                }
             }
         }
         std::fclose(f);

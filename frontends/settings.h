@@ -26,7 +26,9 @@ namespace frontends {
 
 constexpr int DEFAULT_TT_MEGABYTES = 4;
 constexpr const char* DEFAULT_BOOK_FILE_NAME = "iccf10k.srg";
-constexpr int BOOK_FILE_NAME_SIZE = 64;
+// A book name as long as a path may be (the settings file's value is the
+// rest of its line, blanks inside it kept); a longer one is refused.
+constexpr int BOOK_FILE_NAME_SIZE = 4096;
 constexpr const char* SETTINGS_FILE_NAME = "sorrelgrange_5_00.ini";
 constexpr const char* DATA_DIR_VARIABLE = "SORRELGRANGE_DATA_DIR";
 // When set, the seed (a decimal number) of every game's choices at the

@@ -42,6 +42,7 @@ protected:
         testing::internal::CaptureStdout();
         frontends::load_settings(name.c_str());
         printed_ = testing::internal::GetCapturedStdout();
+        shown_name_ = name;
         found_line_ = name + " found. Loading engine attributes.\n";
         missing_line_ = "No " + name + " file found - setting INI keys to default values.\n";
     }
@@ -49,7 +50,7 @@ protected:
     fs::path dir_;
     int saved_mb_ = 0;
     char saved_name_[frontends::BOOK_FILE_NAME_SIZE];
-    std::string printed_, found_line_, missing_line_;
+    std::string printed_, shown_name_, found_line_, missing_line_;
 };
 
 TEST_F(Settings, NoFileGivesTheDefaults) {
@@ -60,14 +61,15 @@ TEST_F(Settings, NoFileGivesTheDefaults) {
 }
 
 TEST_F(Settings, Files) {
-    const std::string name63(63, 'b');
-    const std::string name64(64, 'b');
+    const std::string longest(frontends::BOOK_FILE_NAME_SIZE - 1, 'b');
+    const std::string too_long(frontends::BOOK_FILE_NAME_SIZE, 'b');
     const std::string long_key = "#" + std::string(300, 'K') + " " + std::string(300, 'v') + "\n";
     struct Case {
         std::string text;
         int megabytes;
         std::string book;
         std::string refused = "";  // the table size refused, as it stands in the file
+        bool name_refused = false;  // the book name, too long
     };
     const Case cases[] = {
         {"", 4, "iccf10k.srg"},
@@ -85,16 +87,20 @@ TEST_F(Settings, Files) {
         {"#\nTRANSPOSITION_TABLE_MEMORY_MB\n\n  12\n", 12, "iccf10k.srg"},
         {"size:#TRANSPOSITION_TABLE_MEMORY_MB 5\n", 5, "iccf10k.srg"},
         {"##TRANSPOSITION_TABLE_MEMORY_MB 64\n", 4, "iccf10k.srg"},
-        {"#OPENING_BOOK_FILENAME\tTabbed.srg trailing words\n", 4, "Tabbed.srg"},
+        // The book name is the rest of the line: a name with blanks is read whole
+        {"#OPENING_BOOK_FILENAME\tMy books/Tabbed name.srg \r\n#TRANSPOSITION_TABLE_MEMORY_MB 8\n", 8,
+         "My books/Tabbed name.srg"},
+        {"#OPENING_BOOK_FILENAME\n  next line.srg\n", 4, "next line.srg"},
         // The size is the value's leading digits
         {"#TRANSPOSITION_TABLE_MEMORY_MB 32MB\n", 32, "iccf10k.srg"},
         {"#TRANSPOSITION_TABLE_MEMORY_MB MB\n", 0, "iccf10k.srg"},
         {"#TRANSPOSITION_TABLE_MEMORY_MB -3\n", -3, "iccf10k.srg"},
         {"#TRANSPOSITION_TABLE_MEMORY_MB 99999999999\n", 4, "iccf10k.srg", "99999999999"},
-        // Book names up to 63 characters fit; longer ones are refused
-        {"#OPENING_BOOK_FILENAME " + name63 + "\n", 4, name63},
-        {"#OPENING_BOOK_FILENAME " + name64 + "\n", 4, "iccf10k.srg"},
-        {"#OPENING_BOOK_FILENAME ok.srg\n#OPENING_BOOK_FILENAME " + name64 + "\n", 4, "ok.srg"},
+        // Book names as long as a path fit; a longer one is refused with a
+        // line, and no other book is taken in its place
+        {"#OPENING_BOOK_FILENAME " + longest + "\n", 4, longest},
+        {"#OPENING_BOOK_FILENAME " + too_long + "\n", 4, "", "", true},
+        {"#OPENING_BOOK_FILENAME ok.srg\n#OPENING_BOOK_FILENAME " + too_long + "\n", 4, "", "", true},
         // Incomplete settings at the end are ignored
         {"#TRANSPOSITION_TABLE_MEMORY_MB", 4, "iccf10k.srg"},
         {"#OPENING_BOOK_FILENAME a.srg\n#", 4, "a.srg"},
@@ -107,7 +113,11 @@ TEST_F(Settings, Files) {
         const std::string refusal = c.refused.empty() ? ""
                                                       : "TRANSPOSITION_TABLE_MEMORY_MB " + c.refused +
                                                             " cannot be allocated - using the default 4 MB.\n";
-        EXPECT_EQ(printed_, found_line_ + refusal);
+        const std::string name_refusal =
+            c.name_refused ? "The book name in " + shown_name_ + " is longer than " +
+                                 std::to_string(frontends::BOOK_FILE_NAME_SIZE - 1) + " characters: playing without a book.\n"
+                           : "";
+        EXPECT_EQ(printed_, found_line_ + refusal + name_refusal);
         EXPECT_EQ(search::tt_megabytes, c.megabytes);
         EXPECT_EQ(std::string(frontends::book_file_name), c.book);
     }
