@@ -21,12 +21,17 @@ struct WorkerThread {
     std::condition_variable changed;  // a job was handed over, or one was done
     WorkerJob job{};
     bool has_job = false;  // from start_worker until the job's finished() returned
+    // The result is kept back until stop_worker or release_worker. Waited for
+    // on the same mutex and condition as the job, not as an atomic's wait:
+    // MinGW's C++ library (GCC 12) can miss the notify of an atomic that
+    // changes just as the worker begins to wait, and a stop sent the moment
+    // a search of a mated position ran out of depths then hung the engine.
+    bool holding = false;
 };
 // Never destroyed: at exit the thread still waits on it.
 WorkerThread* worker = nullptr;
 bool started = false;  // a job was started and not joined yet (the caller's side)
 std::atomic<bool> searching{false};
-std::atomic<bool> holding{false};
 
 void serve() {
     std::unique_lock<std::mutex> lock(worker->mutex);
@@ -35,7 +40,9 @@ void serve() {
         const WorkerJob job = worker->job;
         lock.unlock();
         choose_computer_move(*job.output);
-        holding.wait(true);
+        lock.lock();
+        worker->changed.wait(lock, [] { return !worker->holding; });
+        lock.unlock();
         if (job.finished != nullptr) job.finished();
         searching.store(false);
         lock.lock();
@@ -59,12 +66,12 @@ bool start_worker(const WorkerJob& job) {
         }
     }
     stop_requested.store(false);
-    holding.store(job.hold_until_stop);
     searching.store(true);
     {
         const std::lock_guard<std::mutex> lock(worker->mutex);
         worker->job = job;
         worker->has_job = true;
+        worker->holding = job.hold_until_stop;
     }
     worker->changed.notify_all();
     started = true;
@@ -77,8 +84,12 @@ void stop_worker() {
 }
 
 void release_worker() {
-    holding.store(false);
-    holding.notify_all();
+    if (worker == nullptr) return;
+    {
+        const std::lock_guard<std::mutex> lock(worker->mutex);
+        worker->holding = false;
+    }
+    worker->changed.notify_all();
 }
 
 void join_worker() {
