@@ -17,6 +17,9 @@ if (process.argv.length < 3) {
 const program = path.resolve(process.argv[2]);
 const worker = new Worker(program, {argv: process.argv.slice(3), stdin: false, stdout: false, stderr: false});
 
+// A reader that has gone (a closed pipe) ends the run quietly.
+process.stdout.on('error', () => process.exit(exitStatus !== null ? exitStatus : 0));
+
 let exitStatus = null;
 worker.on('message', (message) => {
   if (typeof message === 'string') {

@@ -6,6 +6,8 @@
 // (line_during_search): "isready" is answered and "stop" heard during a
 // search as with a thread of its own. Only when the search runs changes,
 // not what it does: every count and line is the thread worker's.
+#include <time.h>
+
 #include <cstdint>
 
 #include "search/search.h"
@@ -39,7 +41,10 @@ WorkerJob job;
 void (*outer_report)() = nullptr;  // the protocol's own poll report
 int64_t slice_start_ms = 0;
 
+}  // namespace
+
 // The lines that have come in, while they may be answered now.
+void answer_input();
 void answer_input() {
     while (reading && !lines_closed && util::input_waiting()) {
         const bool answered = line_during_search != nullptr && line_during_search();
@@ -49,6 +54,8 @@ void answer_input() {
         if (!answered || stop_requested.load()) lines_closed = true;
     }
 }
+
+namespace {
 
 void report_and_give_way() {
     if (outer_report != nullptr) outer_report();
@@ -115,3 +122,18 @@ void join_worker() {
 bool worker_searching() { return state == State::STARTED || state == State::RUNNING; }
 
 }  // namespace search
+
+// The search's pauses (a weakened level's wait as if thinking) let the input
+// in as they go, as the thread worker's reader reads on while the search
+// pauses: this build's own nanosleep, in place of the C library's (which
+// would spin without giving way), for this_thread::sleep_for. It ends early
+// once the search is asked to stop.
+extern "C" int nanosleep(const struct timespec* request, struct timespec* remaining) {
+    const int64_t until = util::clock_ms() + int64_t(request->tv_sec) * 1000 + request->tv_nsec / 1000000;
+    do {
+        util::let_events_in();
+        search::answer_input();
+    } while (util::clock_ms() < until && !search::stop_requested.load());
+    if (remaining != nullptr) *remaining = {0, 0};
+    return 0;
+}

@@ -9,6 +9,7 @@ folder with no settings folder and no data folder:
 - "isready" is answered while "go infinite" searches, before its bestmove;
 - "stop" during "go infinite" and during a long "go movetime" brings the
   bestmove, and the next search starts at once;
+- "isready" is answered in the pause of a weakened level after its search;
 - a book the page hands over ({file} message, here a file of the working
   folder) is taken by the BookFile option.
 
@@ -108,6 +109,20 @@ try:
             fail("%s: bestmove came before the stop" % go)
         # The next search starts at once and answers.
         e.ask("go depth 3", "bestmove")
+
+    # A weakened level pauses after its search, as if thinking: isready is
+    # answered in that pause, before the bestmove.
+    e.send("setoption name UCI_LimitStrength value true")
+    e.send("setoption name UCI_Elo value 214")
+    e.send("position startpos moves e2e4 c7c5 g1f3 d7d6 b1c3 g8f6 d2d4")
+    mark = len(e.lines)
+    e.send("go movetime 4000")
+    e.wait_for("info depth", mark)
+    ready = e.ask("isready", "readyok")
+    best = e.wait_for("bestmove", mark)
+    if best < ready:
+        fail("weakened play: readyok came only after the bestmove")
+    e.send("setoption name UCI_LimitStrength value false")
 
     # A book handed over by the page, as a file the engine opens.
     shutil.copy(os.path.join(build, "data", "iccf10k.srg"), os.path.join(folder, "given.srg"))
