@@ -1,5 +1,7 @@
 #include "eval/evaluate.h"
 
+#include <cassert>
+
 #include "core/attacks.h"
 #include "core/position.h"
 #include "core/rules.h"
@@ -118,10 +120,18 @@ inline std::array<int, 2> totals(const Terms& t, bool endgame) {
 
 }  // namespace
 
-void init_evaluation() { core::set_cell_weights(EVAL_WEIGHTS); }
+bool evaluation_ready = false;
+
+void init_evaluation() {
+    core::set_cell_weights(EVAL_WEIGHTS);
+    evaluation_ready = true;
+}
 
 Terms position_terms() {
     using namespace core;
+    // Without the weights every placement would count 0: a quiet, wrong
+    // evaluation.
+    assert(evaluation_ready);
     // All in locals: copying an array of globals just written stalls on the
     // stores.
     Terms t;

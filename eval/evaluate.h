@@ -16,6 +16,8 @@ constexpr std::array<int, 7> PIECE_VALUE = {0, 100, 300, 300, 500, 900, 0};
 // tables become core's cell weights (core::set_cell_weights), whose sums
 // the board keeps up as pieces move.
 void init_evaluation();
+// Set by init_evaluation; every evaluation asserts it (debug builds).
+extern bool evaluation_ready;
 
 int evaluate_position();
 

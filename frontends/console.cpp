@@ -8,12 +8,10 @@
 #include <string>
 
 #include "book/book.h"
-#include "core/attacks.h"
 #include "core/hash.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
 #include "core/position.h"
-#include "eval/evaluate.h"
 #include "frontends/diagnostics.h"
 #include "frontends/game.h"
 #include "frontends/input.h"
@@ -26,6 +24,7 @@
 #include "notation/san.h"
 #include "search/driver.h"
 #include "search/search.h"
+#include "search/startup.h"
 #include "search/strength.h"
 #include "search/tt.h"
 #include "search/worker.h"
@@ -155,14 +154,7 @@ void start_up() {
     if (!allocate_table()) std::exit(1);
     const std::string book_path = find_book(book_file_name);
     if (!allocate_book(book_path.c_str())) std::exit(1);
-    side_to_move = WHITE;
-    opponent = BLACK;
-    ep_square = NO_SQUARE;
-    castle_rights = ALL_CASTLE_RIGHTS;
-    build_ray_tables();
-    init_zobrist_keys();
-    eval::init_evaluation();
-    search::init_search();
+    search::start_engine();
     // Tests fix the seed of the weakened levels' choices.
     if (const char* seed = std::getenv(STRENGTH_SEED_VARIABLE)) search::fix_seed(std::strtoull(seed, nullptr, 10));
     new_game();

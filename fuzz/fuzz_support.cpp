@@ -8,16 +8,15 @@
 #include <cstring>
 #include <filesystem>
 
-#include "core/attacks.h"
 #include "core/hash.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
-#include "eval/evaluate.h"
 #include "frontends/game.h"
 #include "frontends/input.h"
 #include "frontends/uci.h"
 #include "search/driver.h"
 #include "search/search.h"
+#include "search/startup.h"
 #include "search/strength.h"
 #include "search/tt.h"
 
@@ -47,10 +46,7 @@ void init_engine() {
     if (verbose == nullptr || std::strcmp(verbose, "1") != 0) {
         if (std::freopen("/dev/null", "w", stdout) == nullptr) fail("cannot silence standard output");
     }
-    build_ray_tables();
-    init_zobrist_keys();
-    eval::init_evaluation();
-    search::init_search();
+    search::start_engine();
     search::tt_megabytes = 1;
     if (!search::tt_allocate()) fail("cannot allocate the table");
     frontends::new_game();

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -11,6 +13,7 @@
 #include "core/position.h"
 #include "eval/evaluate.h"
 #include "search/search.h"
+#include "search/startup.h"
 #include "search/strength.h"
 #include "search/tt.h"
 #include "util/clock.h"
@@ -395,6 +398,13 @@ void wait_as_if_thinking(int64_t thought_ms) {
 }  // namespace
 
 void choose_computer_move(const SearchOutput& output) {
+    // A search before the start-up would run on empty ray tables, keys and
+    // weights and play nonsense without a word: a programming fault, so it
+    // stops the program (once a search, at no cost to the nodes).
+    if (!engine_started) {
+        std::fputs("sorrelgrange: a search before start_engine\n", stderr);
+        std::abort();
+    }
     clear_search_state();
     start_clock();
     WeakPlay weakness = weak_play(strength_level());

@@ -8,15 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/attacks.h"
-#include "core/hash.h"
 #include "core/position.h"
-#include "eval/evaluate.h"
 #include "frontends/game.h"
 #include "notation/fen.h"
 #include "notation/movetext.h"
 #include "search/driver.h"
 #include "search/search.h"
+#include "search/startup.h"
 #include "search/tt.h"
 #include "util/platform.h"
 #include "util/text.h"
@@ -59,10 +57,7 @@ int main(int argc, char** argv) {
     }
     search::tt_megabytes = 4;
     if (!frontends::allocate_table()) return 1;
-    build_ray_tables();
-    init_zobrist_keys();
-    eval::init_evaluation();
-    search::init_search();
+    search::start_engine();
     search::use_book = false;
     search::depth_limit = depth;
     search::time_budget_ms = 1000LL * 3600 * 24 * 365;

@@ -13,11 +13,10 @@
 
 #include "book/book.h"
 #include "book/polyglot.h"
-#include "core/attacks.h"
-#include "core/hash.h"
 #include "core/position.h"
 #include "notation/fen.h"
 #include "notation/movetext.h"
+#include "search/startup.h"
 #include "tools/fen_argument.h"
 #include "util/platform.h"
 
@@ -139,8 +138,7 @@ int main(int argc, char** argv) {
     util::use_binary_standard_streams();
     util::use_utf8_arguments(argc, argv);
     if (argc < 2) return usage();
-    build_ray_tables();
-    init_zobrist_keys();
+    search::start_engine();
     reset_position();
     book::report_book_note = note_to_stderr;
     if (std::strcmp(argv[1], "probe") == 0) {

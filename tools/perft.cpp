@@ -9,14 +9,13 @@
 #include <cstring>
 #include <string>
 
-#include "core/attacks.h"
-#include "core/hash.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
 #include "core/perft.h"
 #include "core/position.h"
 #include "notation/fen.h"
 #include "notation/movetext.h"
+#include "search/startup.h"
 #include "tools/fen_argument.h"
 #include "util/platform.h"
 #include "util/text.h"
@@ -50,8 +49,7 @@ int main(int argc, char** argv) {
     long long depth = 0;
     if (!util::TextCursor{argv[2]}.whole_number(depth) || depth < 0 || depth > MAX_PLY - 2)
         return usage("bad depth", argv[2]);
-    build_ray_tables();
-    init_zobrist_keys();
+    search::start_engine();
     reset_position();
     // The same reading as a protocol's FEN: a position the generator can walk.
     if (const char* fault = tools::fen_fault(set_up_fen_record(argv[1]))) return usage(fault, argv[1]);

@@ -1,14 +1,10 @@
-// Shared set-up of the unit tests: the start-up steps that every module
-// relies on (ray tables, keys, the evaluation's weights and the history
-// wired into core, a small table, a new game).
+// Shared set-up of the unit tests: the engine's start-up (search/startup.h),
+// a small table, a new game.
 #include <gtest/gtest.h>
 
-#include "core/attacks.h"
-#include "core/hash.h"
 #include "core/position.h"
-#include "eval/evaluate.h"
 #include "frontends/game.h"
-#include "search/search.h"
+#include "search/startup.h"
 #include "search/tt.h"
 
 namespace {
@@ -16,10 +12,7 @@ namespace {
 class EngineEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        core::build_ray_tables();
-        core::init_zobrist_keys();
-        eval::init_evaluation();
-        search::init_search();
+        search::start_engine();
         search::tt_megabytes = 1;
         ASSERT_TRUE(search::tt_allocate());
         frontends::new_game();
