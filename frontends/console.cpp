@@ -102,9 +102,9 @@ void cmd_search_limit(void (*set)(int)) {
 // only waits, so the output keeps the order of a search run in place.
 // Scripts and pipes search in place as before: their input is read ahead
 // and must not stop anything.
-void think_until_typed(const search::SearchOutput& output) {
-    if (!util::line_wait_ready() || !search::start_worker({&output, util::wake_line_wait})) {
-        search::choose_computer_move(output);
+void think_until_typed(const search::SearchOutput& output, const search::SearchLimits& limits) {
+    if (!util::line_wait_ready() || !search::start_worker({&output, limits, util::wake_line_wait})) {
+        search::choose_computer_move(output, limits);
         return;
     }
     if (util::wait_for_typed_line()) search::stop_worker();

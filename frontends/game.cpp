@@ -91,20 +91,36 @@ bool end_game_if_over(int& computer_side) {
     return true;
 }
 
-// A time per move leaves the depth open (the driver caps it at its deepest
-// iteration); a fixed depth leaves the time open, at a thousand seconds.
-constexpr int OPEN_DEPTH = 10000;
-constexpr int64_t OPEN_BUDGET_MS = 1000000;
+search::Strength play_strength;
+
+namespace {
+constexpr search::SearchLimits initial_play_limits() {
+    search::SearchLimits l;
+    l.depth_limit = PLAY_DEPTH_LIMIT;
+    return l;
+}
+}  // namespace
+
+search::SearchLimits play_limits = initial_play_limits();
+
+search::SearchLimits turn_limits() {
+    search::SearchLimits l = play_limits;
+    l.strength = play_strength;
+    return l;
+}
+
+// A time per move leaves the depth open (the driver stops at its deepest
+// iteration); a fixed depth leaves the time open.
 constexpr int64_t MS_PER_SECOND = 1000;
 
 void set_seconds_per_move(int seconds) {
-    search::time_budget_ms = int64_t(seconds) * MS_PER_SECOND;
-    search::depth_limit = OPEN_DEPTH;
+    play_limits.time_budget_ms = int64_t(seconds) * MS_PER_SECOND;
+    play_limits.depth_limit = MAX_SEARCH_DEPTH;
 }
 
 void set_fixed_depth(int depth) {
-    search::depth_limit = depth;
-    search::time_budget_ms = OPEN_BUDGET_MS;
+    play_limits.depth_limit = depth;
+    play_limits.time_budget_ms = search::NO_TIME_LIMIT_MS;
 }
 
 void computer_turn(const TurnWords& words, int& computer_side) {
@@ -115,10 +131,11 @@ void computer_turn(const TurnWords& words, int& computer_side) {
         computer_side = NO_COLOR;
         return;
     }
+    const search::SearchLimits limits = turn_limits();
     if (words.think != nullptr)
-        words.think(words.output);
+        words.think(words.output, limits);
     else
-        search::choose_computer_move(words.output);
+        search::choose_computer_move(words.output, limits);
     const MoveWord m = search::pv_table[0][0];
     if (m == 0) {
         std::printf("(no legal moves)\n");

@@ -37,8 +37,22 @@ const char* result_text(core::GameEnd end);
 // the computer stops playing (computer_side NO_COLOR); false otherwise.
 bool end_game_if_over(int& computer_side);
 
+// The depth of play at the console and under xboard's clock, when no "sd"
+// has fixed one.
+constexpr int PLAY_DEPTH_LIMIT = 32;
+
+// The strength every front end plays at: the settings file, the console's
+// "strength" and the protocols' options set it.
+extern search::Strength play_strength;
+// The limits of play at the console and under xboard: "st", "sd" and
+// xboard's "time" set them; no time limit and PLAY_DEPTH_LIMIT until then.
+extern search::SearchLimits play_limits;
+// The limits of the computer's turn (and of xboard's "hint"): play_limits
+// at the strength in force.
+search::SearchLimits turn_limits();
+
 // The "st N" and "sd N" of the console and xboard: N seconds a move with no
-// depth limit to speak of, or N plies with a generous time budget.
+// depth limit, or N plies with no time limit.
 void set_seconds_per_move(int seconds);
 void set_fixed_depth(int depth);
 
@@ -49,7 +63,7 @@ struct TurnWords {
     const char* move_prefix;             // before the text of the move played
     // Runs the search in place of search::choose_computer_move (the console
     // at a terminal lets a typed line stop it); null for that call itself.
-    void (*think)(const search::SearchOutput&) = nullptr;
+    void (*think)(const search::SearchOutput&, const search::SearchLimits&) = nullptr;
 };
 // The computer's turn: the game-end check, the room check, the search and
 // the move. Whenever the computer cannot play, computer_side becomes NO_COLOR.

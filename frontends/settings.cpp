@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "frontends/game.h"
 #include "search/strength.h"
 #include "search/tt.h"
 #include "util/platform.h"
@@ -69,15 +70,11 @@ bool set_strength(std::string_view value) {
     if (!in.number(n) || in.pos != value.size()) return false;
     // The value sets the whole strength: the other setting back at its top.
     if (n >= search::SKILL_LEVEL_MIN && n <= search::SKILL_LEVEL_MAX) {
-        search::limit_strength = false;
-        search::skill_level = int(n);
-        search::strength_rating = search::STRENGTH_RATING_MAX;
+        play_strength = {false, search::STRENGTH_RATING_MAX, int(n)};
         return true;
     }
     if (n >= search::STRENGTH_RATING_MIN && n <= search::STRENGTH_RATING_MAX) {
-        search::limit_strength = true;
-        search::strength_rating = int(n);
-        search::skill_level = search::SKILL_LEVEL_MAX;
+        play_strength = {true, int(n), search::SKILL_LEVEL_MAX};
         return true;
     }
     return false;
@@ -103,9 +100,7 @@ bool apply_setting(std::string_view key, std::string_view value, bool use_defaul
     }
     if (key == KEYS[2]) {
         if (!use_default) return set_strength(value);
-        search::limit_strength = false;
-        search::skill_level = search::SKILL_LEVEL_MAX;
-        search::strength_rating = search::STRENGTH_RATING_MAX;
+        play_strength = search::FULL_STRENGTH;
         return true;
     }
     return true;

@@ -42,7 +42,7 @@ constexpr long long MOVE_OVERHEAD_MAX_MS = 5000;
 constexpr size_t UCI_LINE_LIMIT = size_t(1) << 20;
 // Clocks and limits are taken as at most this (about 35 years in ms), so
 // that no sum of them overflows.
-constexpr long long NUMBER_CEILING = 1LL << 40;
+constexpr long long NUMBER_CEILING = search::NO_TIME_LIMIT_MS;
 // Entries of the table looked at for "hashfull" (per mille in use).
 constexpr int HASHFULL_SAMPLE = 1000;
 // A search that has printed nothing for this long prints its progress.
@@ -50,6 +50,7 @@ constexpr int64_t PROGRESS_INTERVAL_MS = 1000;
 
 long long move_overhead_ms = MOVE_OVERHEAD_DEFAULT_MS;
 bool own_book = true;
+int multi_pv = 1;
 // "Ponder" only tells the engine that the GUI may send "go ponder"; the
 // engine thinks on the other side's time only when it is sent.
 bool ponder_option = false;
@@ -120,7 +121,7 @@ void print_line(const search::IterationInfo& it) {
 
     LineLock lock;
     std::printf("info depth %d seldepth %d", it.depth, seldepth);
-    if (search::multi_pv > 1) std::printf(" multipv %d", it.line);
+    if (multi_pv > 1) std::printf(" multipv %d", it.line);
     print_score(it.score);
     std::printf(" nodes %llu nps %llu time %lld hashfull %d", (unsigned long long)it.search_nodes,
                 (unsigned long long)nodes_per_second(it.search_nodes, ms), (long long)ms, hashfull());
@@ -135,7 +136,7 @@ void print_line(const search::IterationInfo& it) {
 // starts with the move played.
 // With several lines the driver shows the whole set again, each line of it.
 void print_unfinished_line(const search::IterationInfo& it) {
-    if (search::multi_pv == 1 && pv_head_length > 0 && pv_head[0] == it.pv[0]) return;
+    if (multi_pv == 1 && pv_head_length > 0 && pv_head[0] == it.pv[0]) return;
     print_line(it);
 }
 
@@ -166,7 +167,7 @@ void print_progress() {
 }
 
 constexpr search::SearchOutput UCI_OUTPUT{
-    nullptr, nullptr, print_line, nullptr, print_unfinished_line, print_book_move, print_line};
+    nullptr, nullptr, print_line, nullptr, print_unfinished_line, print_book_move, print_line, print_progress};
 
 // The move, and the second move of the line shown for it when it has one.
 void print_best_move() {
@@ -245,11 +246,11 @@ void print_identity() {
     send("option name Ponder type check default false");
     send("option name MultiPV type spin default 1 min 1 max %d", search::MULTI_PV_LIMIT);
     // The strength as the settings file left it (full strength without one).
-    send("option name UCI_LimitStrength type check default %s", search::limit_strength ? "true" : "false");
-    send("option name UCI_Elo type spin default %d min %d max %d", search::strength_rating, search::STRENGTH_RATING_MIN,
-         search::STRENGTH_RATING_MAX);
-    send("option name Skill Level type spin default %d min %d max %d", search::skill_level, search::SKILL_LEVEL_MIN,
-         search::SKILL_LEVEL_MAX);
+    send("option name UCI_LimitStrength type check default %s", play_strength.limit_strength ? "true" : "false");
+    send("option name UCI_Elo type spin default %d min %d max %d", play_strength.strength_rating,
+         search::STRENGTH_RATING_MIN, search::STRENGTH_RATING_MAX);
+    send("option name Skill Level type spin default %d min %d max %d", play_strength.skill_level,
+         search::SKILL_LEVEL_MIN, search::SKILL_LEVEL_MAX);
     send("uciok");
 }
 
@@ -323,7 +324,7 @@ bool is_go_word(std::string_view w) {
 
 // The moves after "searchmoves", up to the next word of "go", into the
 // search's root list; a word that is no legal move is named and left out.
-void read_searchmoves(util::TextCursor& in) {
+void read_searchmoves(util::TextCursor& in, search::SearchLimits& limits) {
     int listed = 0;
     size_t before = in.pos;
     for (std::string_view w = in.word(); !w.empty() && !is_go_word(w); w = in.word()) {
@@ -335,12 +336,12 @@ void read_searchmoves(util::TextCursor& in) {
             continue;
         }
         bool again = false;
-        for (int i = 0; i < search::root_allowed_count; ++i) again = again || search::root_allowed[i] == m;
-        if (!again && search::root_allowed_count < search::MULTI_PV_LIMIT)
-            search::root_allowed[search::root_allowed_count++] = m;
+        for (int i = 0; i < limits.root_allowed_count; ++i) again = again || limits.root_allowed[i] == m;
+        if (!again && limits.root_allowed_count < search::MULTI_PV_LIMIT)
+            limits.root_allowed[limits.root_allowed_count++] = m;
     }
     in.pos = before;
-    if (listed > 0 && search::root_allowed_count == 0)
+    if (listed > 0 && limits.root_allowed_count == 0)
         send("info string go searchmoves: no legal move listed, every move is searched");
 }
 
@@ -354,7 +355,7 @@ struct GoWords {
 
 // The words after "go", into `go` and (after "searchmoves") the search's
 // root list; a word that is not understood is named and skipped.
-void read_go_words(util::TextCursor& in, GoWords& go) {
+void read_go_words(util::TextCursor& in, GoWords& go, search::SearchLimits& limits) {
     struct NumberWord {
         const char* word;
         long long* value;
@@ -389,7 +390,7 @@ void read_go_words(util::TextCursor& in, GoWords& go) {
         } else if (w == "ponder") {
             go.ponder = true;
         } else if (w == "searchmoves") {
-            read_searchmoves(in);
+            read_searchmoves(in, limits);
         } else {
             send("info string go: unknown word %.*s", int(w.size()), w.data());
         }
@@ -448,35 +449,37 @@ int64_t go_budget(const GoWords& go, const MoverClock& clock) {
     const long long movetime = go.have_movetime ? (go.movetime < 1 ? 1 : go.movetime) : 0;
     if (clock.given)
         return search::uci_move_budget_ms({clock.remaining, clock.increment, go.movestogo, move_overhead_ms, movetime});
-    return go.have_movetime ? movetime : NUMBER_CEILING;
+    return go.have_movetime ? movetime : search::NO_TIME_LIMIT_MS;
 }
 
 void go(util::TextCursor& in) {
-    search::root_allowed_count = 0;
+    search::SearchLimits limits;
     GoWords words;
-    read_go_words(in, words);
+    read_go_words(in, words, limits);
     const MoverClock clock = movers_clock(words);
 
     // Limits. No limit at all searches as "infinite" does: no book, and the
-    // move is held back until "stop".
+    // move is held back until "stop" (as a pondering search's is until
+    // "ponderhit" or "stop").
     const bool limited = clock.given || words.have_movetime || words.have_depth || words.have_nodes || words.have_mate;
     const bool unlimited = words.infinite || !limited;
-    const bool hold = unlimited || words.ponder;
     if (!limited && words.have_movestogo)
         send("info string go: movestogo without a time or an increment: searching until stop");
 
-    search::depth_limit = go_depth(words);
+    limits.depth_limit = go_depth(words);
     const int64_t budget = go_budget(words, clock);
-    search::time_budget_ms = unlimited ? NUMBER_CEILING : budget;
-    search::search_node_limit = words.have_nodes && !unlimited ? uint64_t(words.nodes < 1 ? 1 : words.nodes) : 0;
+    limits.time_budget_ms = unlimited ? search::NO_TIME_LIMIT_MS : budget;
+    limits.node_limit = words.have_nodes && !unlimited ? uint64_t(words.nodes < 1 ? 1 : words.nodes) : 0;
+    limits.multi_pv = multi_pv;
+    limits.ponder = words.ponder;
     // The book answers a move to play, not an analysis.
-    search::use_book = own_book && !unlimited;
-    search::fine_clock_checks = true;
+    limits.use_book = own_book && !unlimited;
+    limits.fine_clock_checks = true;
+    limits.strength = play_strength;
 
     pv_head_length = 0;
     last_line_ms = util::clock_ms();
-    search::poll_report = print_progress;
-    if (!search::start_worker({&UCI_OUTPUT, print_best_move, hold})) {
+    if (!search::start_worker({&UCI_OUTPUT, limits, print_best_move, unlimited})) {
         send("info string the search cannot be started");
         send("bestmove 0000");
     }
@@ -534,15 +537,15 @@ void set_option(util::TextCursor& in) {
     } else if (same_word(name, "Ponder")) {
         set_check("Ponder", value, ponder_option);
     } else if (same_word(name, "MultiPV")) {
-        if (spin_value("MultiPV", value, 1, search::MULTI_PV_LIMIT, "", n)) search::multi_pv = int(n);
+        if (spin_value("MultiPV", value, 1, search::MULTI_PV_LIMIT, "", n)) multi_pv = int(n);
     } else if (same_word(name, "UCI_LimitStrength")) {
-        set_check("UCI_LimitStrength", value, search::limit_strength);
+        set_check("UCI_LimitStrength", value, play_strength.limit_strength);
     } else if (same_word(name, "UCI_Elo")) {
         if (spin_value("UCI_Elo", value, search::STRENGTH_RATING_MIN, search::STRENGTH_RATING_MAX, "", n))
-            search::strength_rating = int(n);
+            play_strength.strength_rating = int(n);
     } else if (same_word(name, "Skill Level")) {
         if (spin_value("Skill Level", value, search::SKILL_LEVEL_MIN, search::SKILL_LEVEL_MAX, "", n))
-            search::skill_level = int(n);
+            play_strength.skill_level = int(n);
     } else if (same_word(name, "Move Overhead")) {
         if (spin_value("Move Overhead", value, 0, MOVE_OVERHEAD_MAX_MS, " ms", n)) move_overhead_ms = n;
     } else {
@@ -614,7 +617,7 @@ void run_uci_protocol() {
     new_game();
     own_book = true;
     ponder_option = false;
-    search::multi_pv = 1;
+    multi_pv = 1;
     move_overhead_ms = MOVE_OVERHEAD_DEFAULT_MS;
     book::report_book_choice = report_book_choice;
     book::report_book_note = report_book_note;

@@ -65,11 +65,11 @@ void print_features() {
     // The strength, after the list: an interface that takes option features
     // only while it waits for done=1 has had all it expects by then. The
     // defaults are those of the settings file.
-    std::printf("feature option=\"UCI_LimitStrength -check %d\"\n", search::limit_strength ? 1 : 0);
-    std::printf("feature option=\"UCI_Elo -spin %d %d %d\"\n", search::strength_rating, search::STRENGTH_RATING_MIN,
-                search::STRENGTH_RATING_MAX);
-    std::printf("feature option=\"Skill Level -spin %d %d %d\"\n", search::skill_level, search::SKILL_LEVEL_MIN,
-                search::SKILL_LEVEL_MAX);
+    std::printf("feature option=\"UCI_LimitStrength -check %d\"\n", play_strength.limit_strength ? 1 : 0);
+    std::printf("feature option=\"UCI_Elo -spin %d %d %d\"\n", play_strength.strength_rating,
+                search::STRENGTH_RATING_MIN, search::STRENGTH_RATING_MAX);
+    std::printf("feature option=\"Skill Level -spin %d %d %d\"\n", play_strength.skill_level,
+                search::SKILL_LEVEL_MIN, search::SKILL_LEVEL_MAX);
     flush();
 }
 
@@ -208,59 +208,32 @@ void set_board(util::TextCursor rest) {
 // reads, stops the search first and starts it afresh afterwards; "exit"
 // stops it and leaves the mode. No move is played meanwhile. While the
 // worker runs it alone touches the position and prints; the loop prints only
-// after it has stopped and been joined.
+// after it has stopped and been joined (which also clears the stop request,
+// so that a search of play on this thread does not see it).
 struct Analysis {
     bool active = false;   // in analysis mode
     bool running = false;  // the worker has been started and not yet joined
-    // The settings of play, put back whenever the search stops.
-    int64_t time_budget_ms = 0;
-    int depth_limit = 0;
-    bool use_book = true;
-    // Analysis shows what the engine sees at full strength.
-    bool limit_strength = false;
-    int skill_level = search::SKILL_LEVEL_MAX;
 };
 
 Analysis analysis;
-
-constexpr int64_t UNLIMITED_MS = int64_t(1) << 60;
-
-void restore_play_settings() {
-    search::time_budget_ms = analysis.time_budget_ms;
-    search::depth_limit = analysis.depth_limit;
-    search::use_book = analysis.use_book;
-    search::limit_strength = analysis.limit_strength;
-    search::skill_level = analysis.skill_level;
-}
 
 void stop_analysis() {
     if (!analysis.running) return;
     search::stop_worker();
     search::join_worker();
-    // The request has been heard; a search of play on this thread must not
-    // see it.
-    search::stop_requested.store(false);
     analysis.running = false;
-    restore_play_settings();
 }
 
-// A position without a legal move has nothing to analyse.
+// A position without a legal move has nothing to analyse. The analysis has
+// limits of its own: no time or depth limit, no book, and full strength, to
+// show what the engine sees; the settings of play stay as they are.
 void start_analysis() {
     if (analysis.running) return;
     const GameEnd end = check_game_over();
     if (end == GameEnd::WHITE_MATES || end == GameEnd::BLACK_MATES || end == GameEnd::STALEMATE) return;
-    analysis.time_budget_ms = search::time_budget_ms;
-    analysis.depth_limit = search::depth_limit;
-    analysis.use_book = search::use_book;
-    analysis.limit_strength = search::limit_strength;
-    analysis.skill_level = search::skill_level;
-    search::limit_strength = false;
-    search::skill_level = search::SKILL_LEVEL_MAX;
-    search::time_budget_ms = UNLIMITED_MS;
-    search::depth_limit = MAX_SEARCH_DEPTH;
-    search::use_book = false;
-    analysis.running = search::start_worker({&XBOARD_OUTPUT});
-    if (!analysis.running) restore_play_settings();
+    search::SearchLimits limits;
+    limits.use_book = false;
+    analysis.running = search::start_worker({&XBOARD_OUTPUT, limits});
 }
 
 // Words that leave a running analysis alone: they change nothing that the
@@ -345,8 +318,8 @@ void cmd_sd(Command& c) {
 void cmd_time(Command& c) {
     int centiseconds;
     if (!c.args.number(centiseconds)) return;
-    search::time_budget_ms = search::xboard_move_budget_ms(centiseconds, level_increment);
-    if (!depth_is_fixed) search::depth_limit = 32;
+    play_limits.time_budget_ms = search::xboard_move_budget_ms(centiseconds, level_increment);
+    if (!depth_is_fixed) play_limits.depth_limit = PLAY_DEPTH_LIMIT;
 }
 
 // "level MOVES BASE INCREMENT": only the increment is used, and only when
@@ -359,7 +332,7 @@ void cmd_level(Command& c) {
 void cmd_go(Command& c) { c.computer_side = side_to_move; }
 
 void cmd_hint(Command&) {
-    search::choose_computer_move(CONSOLE_OUTPUT);
+    search::choose_computer_move(CONSOLE_OUTPUT, turn_limits());
     if (search::pv_table[0][0] != 0) {
         std::printf("Hint: %s\n", move_to_text(search::pv_table[0][0]));
         flush();
@@ -390,11 +363,11 @@ void cmd_option(Command& c) {
     int n = 0;
     const bool number = in.number(n) && in.pos == value.size();
     if (number && name == "UCI_LimitStrength" && (n == 0 || n == 1))
-        search::limit_strength = n == 1;
+        play_strength.limit_strength = n == 1;
     else if (number && name == "UCI_Elo" && n >= search::STRENGTH_RATING_MIN && n <= search::STRENGTH_RATING_MAX)
-        search::strength_rating = n;
+        play_strength.strength_rating = n;
     else if (number && name == "Skill Level" && n >= search::SKILL_LEVEL_MIN && n <= search::SKILL_LEVEL_MAX)
-        search::skill_level = n;
+        play_strength.skill_level = n;
     else
         refuse_command("bad option", c.line);
 }

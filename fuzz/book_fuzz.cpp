@@ -51,7 +51,7 @@ void probe_here() {
         fuzz::require(found, "book_pick_move answered a move the book does not hold here");
     }
 
-    search::choose_computer_move(search::QUIET_OUTPUT);
+    search::choose_computer_move(search::QUIET_OUTPUT, frontends::turn_limits());
     fuzz::require(fuzz::snapshot() == before, "choosing a move changed the position");
     const MoveWord chosen = search::pv_table[0][0];
     if (chosen != 0) fuzz::require(fuzz::is_generated_legal_move(chosen), "the driver chose an illegal move");
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (loaded == 0) fuzz::require(book::book_table[0].key == 0, "a failed load left a book");
 
     fuzz::limit_search(1, 5);
-    search::use_book = true;
+    frontends::play_limits.use_book = true;
     book_random.seed_with(uint32_t(size));
     for (const auto& line : LINES) {
         frontends::new_game();

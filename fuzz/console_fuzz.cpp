@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     core::book_random.seed_with(1);
     frontends::depth_is_fixed = false;
     fuzz::limit_search(1, 5);
-    search::use_book = true;
+    frontends::play_limits.use_book = true;
 
     bool key_may_be_stale = false;
     for (std::string_view session : fuzz::split(input, '\x01')) {

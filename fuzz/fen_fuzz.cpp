@@ -15,6 +15,7 @@
 #include "core/position.h"
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
+#include "frontends/game.h"
 #include "fuzz/fuzz_support.h"
 #include "notation/fen.h"
 #include "search/driver.h"
@@ -30,7 +31,7 @@ constexpr int MAX_STEPS = 64;
 void tiny_search() {
     const fuzz::Snapshot before = fuzz::snapshot();
     const bool has_legal = !fuzz::legal_moves().empty();
-    search::choose_computer_move(search::QUIET_OUTPUT);
+    search::choose_computer_move(search::QUIET_OUTPUT, frontends::turn_limits());
     fuzz::require(fuzz::snapshot() == before, "the search changed the position");
     fuzz::require(search_ply == 0, "search left search_ply");
     const MoveWord m = search::pv_table[0][0];

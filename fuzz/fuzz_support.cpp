@@ -108,17 +108,14 @@ void clean_work_dir(const std::vector<std::string>& keep) {
 void limit_search(int depth, int64_t ms) {
     search::depth_ceiling = depth;
     search::time_ceiling_ms = ms;
-    search::depth_limit = depth;
-    search::time_budget_ms = ms;
     search::capture_node_ceiling = 2000;
-    search::use_book = false;
-    // Left over from a UCI session ("go nodes", and the clock it reads often).
-    search::search_node_limit = 0;
+    frontends::play_limits = {};
+    frontends::play_limits.depth_limit = depth;
+    frontends::play_limits.time_budget_ms = ms;
+    frontends::play_limits.use_book = false;
     // A strength set by an earlier input ("strength 3", "setoption name
     // Skill Level") would weaken every later one.
-    search::limit_strength = false;
-    search::skill_level = search::SKILL_LEVEL_MAX;
-    search::fine_clock_checks = false;
+    frontends::play_strength = search::FULL_STRENGTH;
     search::stop_requested = false;
     frontends::hash_ceiling_mb = 8;
 }

@@ -38,8 +38,9 @@ std::string read_file(const char* name);
 // Removes every file of the working folder whose name is not in `keep`.
 void clean_work_dir(const std::vector<std::string>& keep);
 
-// Small searches only: depth, time and capture-node ceilings, no book unless
-// asked.
+// Small searches only: depth, time and capture-node ceilings; the limits of
+// play (frontends::play_limits, which the direct searches take too) at that
+// depth and time, no book unless asked, full strength.
 void limit_search(int depth, int64_t ms);
 
 // The position is within its bounds, and the stored key is the key of the

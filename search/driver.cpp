@@ -22,20 +22,18 @@ namespace search {
 
 using namespace core;
 
-int64_t time_budget_ms = 10000000;
-int depth_limit = 32;
 int64_t search_start_ms = 0;
-bool use_book = true;
 uint64_t last_search_nodes = 0;
 int last_search_score = 0;
 int depth_ceiling = MAX_SEARCH_DEPTH;
 int64_t time_ceiling_ms = INT64_MAX;
-int multi_pv = 1;
-MoveWord root_allowed[MULTI_PV_LIMIT];
-int root_allowed_count = 0;
 int iteration_depth = 0;
 
 namespace {
+
+// The limits of the search running (or of the last one), as its caller
+// gave them.
+SearchLimits limits;
 
 uint64_t iteration_nodes[MAX_SEARCH_DEPTH];
 uint64_t iteration_qnodes[MAX_SEARCH_DEPTH];
@@ -74,7 +72,7 @@ bool listed(const MoveWord* moves, int count, MoveWord m) {
     return false;
 }
 
-bool allowed(MoveWord m) { return !restricted || listed(root_allowed, root_allowed_count, m); }
+bool allowed(MoveWord m) { return !restricted || listed(limits.root_allowed, limits.root_allowed_count, m); }
 
 // The root filter of a restricted or multi-line search: an allowed move
 // that no line of this iteration starts with yet.
@@ -189,7 +187,8 @@ void clear_search_state() {
 // 2. Clock: the search's start and its deadline.
 void start_clock() {
     search_start_ms = util::clock_ms();
-    search_deadline_ms = search_start_ms + (time_budget_ms < time_ceiling_ms ? time_budget_ms : time_ceiling_ms);
+    const int64_t budget = limits.time_budget_ms;
+    search_deadline_ms = search_start_ms + (budget < time_ceiling_ms ? budget : time_ceiling_ms);
     interval_start_ms = search_start_ms;
 }
 
@@ -199,8 +198,9 @@ void start_clock() {
 int set_up_root(const WeakPlay* weak) {
     restricted = false;
     int lines = 1;
-    if (root_allowed_count > 0 || multi_pv > 1 || weak) {
-        restricted = root_allowed_count > 0;
+    const int multi_pv = limits.multi_pv;
+    if (limits.root_allowed_count > 0 || multi_pv > 1 || weak) {
+        restricted = limits.root_allowed_count > 0;
         int legal = allowed_legal_moves();
         if (legal == 0 && restricted) {
             restricted = false;
@@ -217,7 +217,7 @@ int set_up_root(const WeakPlay* weak) {
 
 // 4. Book: true when its move is the one left.
 bool play_from_book(const SearchOutput& output) {
-    if (!use_book || game_ply > BOOK_PLY_LIMIT) return false;
+    if (!limits.use_book || game_ply > BOOK_PLY_LIMIT) return false;
     const MoveWord m = book::book_pick_move();
     const int64_t now = util::clock_ms();
     if (output.book_probe) output.book_probe(now - search_start_ms);
@@ -234,7 +234,7 @@ bool play_from_book(const SearchOutput& output) {
 // The deepest iteration that the settings, the ceilings and a weakened
 // search's level allow.
 int deepest_iteration(const WeakPlay* weak) {
-    int deepest = depth_limit < MAX_SEARCH_DEPTH ? depth_limit : MAX_SEARCH_DEPTH;
+    int deepest = limits.depth_limit < MAX_SEARCH_DEPTH ? limits.depth_limit : MAX_SEARCH_DEPTH;
     if (deepest > depth_ceiling) deepest = depth_ceiling;
     if (weak && deepest > weak->depth_cap) deepest = weak->depth_cap;
     return deepest;
@@ -270,7 +270,7 @@ int report_iteration(const SearchOutput& output, int d, int score, int lines, in
         return score;
     }
     rank_found_lines();
-    for (int k = 0; k < best_count && k < multi_pv && output.iteration; ++k)
+    for (int k = 0; k < best_count && k < limits.multi_pv && output.iteration; ++k)
         output.iteration(iteration_info(d, best_lines[k].score, best_lines[k].pv, best_lines[k].end, k + 1, now));
     put_line_back(best_lines[0]);
     return best_lines[0].score;
@@ -346,7 +346,7 @@ void settle_unfinished(const SearchOutput& output, int d, int lines, int finishe
     int score = NO_LINE;
     if (lines > 1 && settle_final_lines(true, d)) {
         put_line_back(final_lines[0]);
-        for (int k = 0; k < final_count && k < multi_pv && output.unfinished; ++k)
+        for (int k = 0; k < final_count && k < limits.multi_pv && output.unfinished; ++k)
             output.unfinished(final_line_info(k, k + 1, finished));
         return;
     }
@@ -372,7 +372,7 @@ void play_weaker_line(const SearchOutput& output, bool stopped, int finished) {
     if (final_count == 0) return;
     int scores[MULTI_PV_LIMIT];
     for (int i = 0; i < final_count; ++i) scores[i] = final_lines[i].score;
-    const int chosen = choose_candidate(scores, final_count, strength_level(), hash_key);
+    const int chosen = choose_candidate(scores, final_count, strength_level(limits.strength), hash_key);
     if (chosen == 0) return;
     put_line_back(final_lines[chosen]);
     if (!output.played) return;
@@ -381,7 +381,7 @@ void play_weaker_line(const SearchOutput& output, bool stopped, int finished) {
     // and the best line stays in view.
     output.played(final_line_info(chosen, 1, finished));
     int shown = 1;
-    for (int i = 0; i < final_count && shown < multi_pv; ++i)
+    for (int i = 0; i < final_count && shown < limits.multi_pv; ++i)
         if (i != chosen) output.played(final_line_info(i, ++shown, finished));
 }
 
@@ -389,7 +389,7 @@ void play_weaker_line(const SearchOutput& output, bool stopped, int finished) {
 // answer does not come as if it had not thought; at most half its budget,
 // and a stop ends the wait.
 void wait_as_if_thinking(int64_t thought_ms) {
-    const int64_t budget = time_budget_ms < time_ceiling_ms ? time_budget_ms : time_ceiling_ms;
+    const int64_t budget = limits.time_budget_ms < time_ceiling_ms ? limits.time_budget_ms : time_ceiling_ms;
     const int64_t until = search_start_ms + (thought_ms < budget / 2 ? thought_ms : budget / 2);
     while (util::clock_ms() < until && !stop_requested.load(std::memory_order_relaxed))
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -397,7 +397,7 @@ void wait_as_if_thinking(int64_t thought_ms) {
 
 }  // namespace
 
-void choose_computer_move(const SearchOutput& output) {
+void choose_computer_move(const SearchOutput& output, const SearchLimits& given) {
     // A search before the start-up would run on empty ray tables, keys and
     // weights and play nonsense without a word: a programming fault, so it
     // stops the program (once a search, at no cost to the nodes).
@@ -405,11 +405,15 @@ void choose_computer_move(const SearchOutput& output) {
         std::fputs("sorrelgrange: a search before start_engine\n", stderr);
         std::abort();
     }
+    limits = given;
+    search_node_limit = limits.node_limit;
+    fine_clock_checks = limits.fine_clock_checks;
+    poll_report = output.progress;
     clear_search_state();
     start_clock();
-    WeakPlay weakness = weak_play(strength_level());
+    WeakPlay weakness = weak_play(strength_level(limits.strength));
     weakness.depth_cap = weak_depth(weakness, hash_key);
-    const WeakPlay* const weak = strength_limited() ? &weakness : nullptr;
+    const WeakPlay* const weak = strength_limited(limits.strength) ? &weakness : nullptr;
     const int lines = set_up_root(weak);
     if (play_from_book(output)) return;
     if (output.search_begin) output.search_begin();
@@ -417,8 +421,8 @@ void choose_computer_move(const SearchOutput& output) {
     // fail-hard bounds of one line's window as exact scores, so a move that
     // one line refuted would come back in the next line with the first
     // line's score, and the candidates' scores must be their own.
-    TableEntry* const table = tt_entries;
-    if (weak) tt_entries = nullptr;
+    const bool table = limits.use_table && !weak;
+    if (!table) tt_set_in_use(false);
 
     // 5. Iterative deepening, up to the deadline or a stop
     const int root_ply = search_ply;
@@ -441,9 +445,9 @@ void choose_computer_move(const SearchOutput& output) {
     }
     if (weak) {
         if (lines > 1) play_weaker_line(output, stopped, finished);
-        tt_entries = table;
         wait_as_if_thinking(weakness.thought_ms);
     }
+    tt_set_in_use(true);
     root_filter = nullptr;
 
     // 6. Statistics

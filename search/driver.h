@@ -1,6 +1,11 @@
 // The computer's move: the book while the game is young, otherwise
-// iterative deepening from depth 1 up to depth_limit within time_budget_ms.
-// The move is left in pv_table[0][0] (0 for none); the position is as before.
+// iterative deepening from depth 1 up to the limits' depth_limit within
+// their time_budget_ms. The move is left in pv_table[0][0] (0 for none);
+// the position is as before.
+//
+// Each search gets its limits as one record (SearchLimits), filled by the
+// front end for that search: nothing of one search's limits stays behind for
+// the next.
 //
 // The driver prints nothing itself: it reports the book probe, every
 // finished iteration and the end of the search to a SearchOutput, whose
@@ -9,7 +14,9 @@
 
 #include <cstdint>
 
+#include "core/position.h"
 #include "core/types.h"
+#include "search/strength.h"
 
 namespace search {
 
@@ -17,6 +24,42 @@ constexpr int BOOK_PLY_LIMIT = 20;
 constexpr int SEARCH_WINDOW = 200000;
 // Lines one iteration may report (more than any position has legal moves).
 constexpr int MULTI_PV_LIMIT = 256;
+// The time budget of a search without a time limit (about 35 years): no
+// sum of it and a clock reading overflows.
+constexpr int64_t NO_TIME_LIMIT_MS = int64_t(1) << 40;
+
+// What one search may do.
+struct SearchLimits {
+    int64_t time_budget_ms = NO_TIME_LIMIT_MS;
+    // The deepest iteration (capped at MAX_SEARCH_DEPTH).
+    int depth_limit = core::MAX_SEARCH_DEPTH;
+    // Nodes of both kinds the whole search may visit; 0 for no limit.
+    uint64_t node_limit = 0;
+    // Lines each iteration searches and reports: with k > 1 the root is
+    // searched k times, each time without the first moves of the lines
+    // already found, and the k lines are reported best first (line 1 to k).
+    // 1 is the plain search. At most MULTI_PV_LIMIT; fewer when the root has
+    // fewer moves.
+    int multi_pv = 1;
+    // The root moves the search may play (UCI's "go searchmoves"); all of
+    // them when root_allowed_count is 0. Moves the position does not have
+    // are ignored, and a list with none of its legal moves counts as empty.
+    int root_allowed_count = 0;
+    core::MoveWord root_allowed[MULTI_PV_LIMIT] = {};
+    // Thinking on the other side's time: the worker keeps the answer back
+    // until it is told to play (search/worker.h).
+    bool ponder = false;
+    // The book is asked only when this is set (an analysis, and the tools
+    // that benchmark the search, leave it off).
+    bool use_book = true;
+    // The table is probed and filled (a weakened search goes without it all
+    // the same: see choose_computer_move).
+    bool use_table = true;
+    // Also read the clock at every poll of the search, not only at its mask
+    // test (search/search.h): for budgets of a few milliseconds.
+    bool fine_clock_checks = false;
+    Strength strength = FULL_STRENGTH;
+};
 
 // One finished iteration of the deepening.
 struct IterationInfo {
@@ -69,45 +112,33 @@ struct SearchOutput {
     void (*unfinished)(const IterationInfo&) = nullptr;
     void (*book_move)(core::MoveWord m, int64_t elapsed_ms) = nullptr;
     void (*played)(const IterationInfo&) = nullptr;
+    // About every POLL_INTERVAL nodes (search/search.h), on the searching
+    // thread: a front end's periodic progress report.
+    void (*progress)() = nullptr;
 };
 
 // Hears nothing; the bench tool and the tests search with it.
 constexpr SearchOutput QUIET_OUTPUT{};
 
-extern int64_t time_budget_ms;
-extern int depth_limit;
 extern int64_t search_start_ms;
-// The book is asked only when this is set (tools that benchmark the search
-// turn it off).
-extern bool use_book;
 // Nodes of both kinds and the score of the last finished iteration of the
 // last search.
 extern uint64_t last_search_nodes;
 extern int last_search_score;
 
-// Lines each iteration searches and reports: with k > 1 the root is
-// searched k times, each time without the first moves of the lines already
-// found, and the k lines are reported best first (line 1 to k). 1 is the
-// plain search. At most MULTI_PV_LIMIT; fewer when the root has fewer moves.
-extern int multi_pv;
-// The root moves a search may play (UCI's "go searchmoves"); all of them
-// when root_allowed_count is 0. Moves the position does not have are
-// ignored, and a list with none of its legal moves counts as empty.
-extern core::MoveWord root_allowed[MULTI_PV_LIMIT];
-extern int root_allowed_count;
 // The depth of the iteration running, for progress reports.
 extern int iteration_depth;
 // Nodes of both kinds the search running (or the last one) has visited so
 // far, the unfinished iteration's included.
 uint64_t searched_nodes();
 
-// Ceilings on every search, whatever depth_limit and time_budget_ms say.
+// Ceilings on every search, whatever its depth_limit and time_budget_ms say.
 // They are at their widest in the engine (MAX_SEARCH_DEPTH iterations, no
 // time ceiling); the fuzz targets lower them so that a fuzzed "sd 40" or
 // "st 999" stays quick.
 extern int depth_ceiling;
 extern int64_t time_ceiling_ms;
 
-void choose_computer_move(const SearchOutput& output);
+void choose_computer_move(const SearchOutput& output, const SearchLimits& limits);
 
 }  // namespace search

@@ -53,7 +53,8 @@ extern bool search_stopped;
 // it has been joined.
 extern std::atomic<bool> stop_requested;
 // Nodes of both kinds that a search may visit, counted over all its
-// iterations; 0 for no limit.
+// iterations; 0 for no limit. The driver sets it (and the next two) from the
+// search's limits and output.
 extern uint64_t search_node_limit;
 // Also read the clock at every poll, not only at the mask test.
 extern bool fine_clock_checks;
@@ -82,7 +83,7 @@ extern core::MoveWord root_move;
 extern int root_move_number;
 extern int root_best_score;
 // Called at every poll when set (on the searching thread): a front end's
-// periodic progress report.
+// periodic progress report (SearchOutput::progress).
 extern void (*poll_report)();
 
 // Whether a depth-1 node below the root and off the line being followed

@@ -4,9 +4,6 @@
 
 namespace search {
 
-bool limit_strength = false;
-int strength_rating = STRENGTH_RATING_MAX;
-int skill_level = SKILL_LEVEL_MAX;
 int64_t thought_floor_ms = 250;
 
 namespace {
@@ -41,12 +38,12 @@ int level_for_rating(int rating) {
     return FULL_LEVEL;
 }
 
-int strength_level() {
-    if (limit_strength) return level_for_rating(strength_rating);
-    return skill_level * LEVEL_STEP;
+int strength_level(const Strength& s) {
+    if (s.limit_strength) return level_for_rating(s.strength_rating);
+    return s.skill_level * LEVEL_STEP;
 }
 
-bool strength_limited() { return strength_level() < FULL_LEVEL; }
+bool strength_limited(const Strength& s) { return strength_level(s) < FULL_LEVEL; }
 
 // A level looks 1 + 7·level/20 plies ahead: one ply (and the captures
 // after it) at the lowest, seven and often eight at the highest limited

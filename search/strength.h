@@ -20,7 +20,7 @@
 // the seed for tests) and mixed with the position's key, so that a game
 // replayed with the same seed gets the same moves whatever came before it.
 //
-// At full strength (the default: limit_strength off and skill_level at
+// At full strength (FULL_STRENGTH: limit_strength off and skill_level at
 // SKILL_LEVEL_MAX) nothing here touches the search.
 #pragma once
 
@@ -58,17 +58,23 @@ constexpr std::array<RatedLevel, 11> RATING_TABLE{{
 constexpr int STRENGTH_RATING_MIN = RATING_TABLE.front().rating;
 constexpr int STRENGTH_RATING_MAX = RATING_TABLE.back().rating;
 
-// The settings, as UCI names them: with limit_strength, strength_rating
-// chooses the level; otherwise skill_level does.
-extern bool limit_strength;
-extern int strength_rating;  // STRENGTH_RATING_MIN .. STRENGTH_RATING_MAX
-extern int skill_level;      // SKILL_LEVEL_MIN .. SKILL_LEVEL_MAX
+// The strength asked for, as UCI names its settings: with limit_strength,
+// strength_rating chooses the level; otherwise skill_level does. A search
+// gets it with its limits (search/driver.h); the front ends keep the one
+// their options set.
+struct Strength {
+    bool limit_strength = false;
+    int strength_rating = STRENGTH_RATING_MAX;  // STRENGTH_RATING_MIN .. STRENGTH_RATING_MAX
+    int skill_level = SKILL_LEVEL_MAX;          // SKILL_LEVEL_MIN .. SKILL_LEVEL_MAX
+    bool operator==(const Strength&) const = default;
+};
+constexpr Strength FULL_STRENGTH{};
 
 // The level a rating asks for (clamped to the table).
 int level_for_rating(int rating);
-// The level in force, and whether it is below full strength.
-int strength_level();
-bool strength_limited();
+// The level of a strength, and whether it is below full strength.
+int strength_level(const Strength& s);
+bool strength_limited(const Strength& s);
 
 // What a level does to one search.
 struct WeakPlay {

@@ -100,6 +100,20 @@ bool tt_resize(int megabytes) {
     return true;
 }
 
+namespace {
+TableEntry* hidden_entries = nullptr;
+}  // namespace
+
+void tt_set_in_use(bool in_use) {
+    if (!in_use && tt_entries != nullptr) {
+        hidden_entries = tt_entries;
+        tt_entries = nullptr;
+    } else if (in_use && hidden_entries != nullptr) {
+        tt_entries = hidden_entries;
+        hidden_entries = nullptr;
+    }
+}
+
 void tt_free() {
     if (tt_entries != nullptr) {
         util::release_aligned(tt_entries);

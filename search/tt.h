@@ -41,6 +41,10 @@ bool tt_allocate();
 // kept.
 bool tt_resize(int megabytes);
 void tt_free();  // prints nothing
+// A search that goes without the table: tt_set_in_use(false) hides it (every
+// probe misses, every store is dropped, tt_entries reads null) until
+// tt_set_in_use(true) brings it back with its entries as they were.
+void tt_set_in_use(bool in_use);
 void tt_clear();
 void tt_store(core::MoveWord move, int stamp, int score, int bound);
 // tt_store for the position of `key`, which need not be the one on the board.

@@ -39,7 +39,7 @@ void serve() {
         worker->changed.wait(lock, [] { return worker->has_job; });
         const WorkerJob job = worker->job;
         lock.unlock();
-        choose_computer_move(*job.output);
+        choose_computer_move(*job.output, job.limits);
         lock.lock();
         worker->changed.wait(lock, [] { return !worker->holding; });
         lock.unlock();
@@ -71,7 +71,7 @@ bool start_worker(const WorkerJob& job) {
         const std::lock_guard<std::mutex> lock(worker->mutex);
         worker->job = job;
         worker->has_job = true;
-        worker->holding = job.hold_until_stop;
+        worker->holding = job.hold_until_stop || job.limits.ponder;
     }
     worker->changed.notify_all();
     started = true;

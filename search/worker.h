@@ -15,16 +15,17 @@ namespace search {
 
 struct WorkerJob {
     const SearchOutput* output;  // lives until the worker has been joined
+    SearchLimits limits;
     // Runs on the worker after the search, once any hold is over (a protocol
     // prints its final word here); may be null.
     void (*finished)() = nullptr;
     // Keep the result back until stop_worker or release_worker: a search
     // without limits must not answer before it is told to, even when it has
-    // run out of depths.
+    // run out of depths. A pondering search (limits.ponder) is held as well.
     bool hold_until_stop = false;
 };
 
-// Starts choose_computer_move(*job.output) on the worker thread. A search
+// Starts choose_computer_move(*job.output, job.limits) on the worker thread. A search
 // already started must have been joined first; false (nothing started) if
 // not, or when no thread can be had.
 bool start_worker(const WorkerJob& job);

@@ -38,7 +38,10 @@ bool holding = false;
 bool reading = false;
 bool lines_closed = false;  // a line kept for the loop, or the end of input
 WorkerJob job;
-void (*outer_report)() = nullptr;  // the protocol's own poll report
+// The job's output with the poll's report wrapped: the protocol's own
+// (outer_report), then the slice's give-way.
+SearchOutput sliced_output;
+void (*outer_report)() = nullptr;
 int64_t slice_start_ms = 0;
 
 }  // namespace
@@ -71,11 +74,11 @@ void run(bool from_reader) {
     util::run_while_waiting = nullptr;
     reading = from_reader;
     lines_closed = false;
-    outer_report = poll_report;
-    poll_report = report_and_give_way;
+    outer_report = job.output->progress;
+    sliced_output = *job.output;
+    sliced_output.progress = report_and_give_way;
     slice_start_ms = util::clock_ms();
-    choose_computer_move(*job.output);
-    poll_report = outer_report;
+    choose_computer_move(sliced_output, job.limits);
     // A hold lasts until a line read here releases it (or, in a join, for
     // good: nothing could).
     while (holding && reading && !lines_closed) {
@@ -95,7 +98,7 @@ void run_from_reader() { run(true); }
 bool start_worker(const WorkerJob& started) {
     if (state != State::IDLE) return false;
     stop_requested.store(false);
-    holding = started.hold_until_stop;
+    holding = started.hold_until_stop || started.limits.ponder;
     job = started;
     state = State::STARTED;
     util::run_while_waiting = run_from_reader;

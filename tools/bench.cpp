@@ -58,9 +58,9 @@ int main(int argc, char** argv) {
     search::tt_megabytes = 4;
     if (!frontends::allocate_table()) return 1;
     search::start_engine();
-    search::use_book = false;
-    search::depth_limit = depth;
-    search::time_budget_ms = 1000LL * 3600 * 24 * 365;
+    search::SearchLimits limits;
+    limits.use_book = false;
+    limits.depth_limit = depth;
 
     const auto start = std::chrono::steady_clock::now();
     uint64_t total = 0;
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "sorrelgrange-bench: bad position %d\n", index);
             return 1;
         }
-        search::choose_computer_move(search::QUIET_OUTPUT);
+        search::choose_computer_move(search::QUIET_OUTPUT, limits);
         const MoveWord best = search::pv_table[0][0];
         std::printf("%2d  %-6s score %6d  nodes %llu\n", index, best ? move_to_text(best) : "none",
                     search::last_search_score, (unsigned long long)search::last_search_nodes);

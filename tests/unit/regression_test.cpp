@@ -22,6 +22,8 @@ using namespace core;
 using namespace notation;
 using test_support::same;
 
+using test_support::limits;
+
 namespace {
 
 // Every generated move made (when legal) and taken back leaves the position
@@ -101,13 +103,13 @@ TEST(Regression, CaptureNodeCeilingEndsTheSearchLikeTheDeadline) {
     const char* fen = "rnbqkbnr/PPbnr3/1QPQP3/Rnbqkbnr/P1b1r3/nkP2P2/RN1Q1BNR/3KQ3 b kq - 0 1";
     ASSERT_EQ(notation::parse_fen(fen), 1);
     test_support::DriverSettings keep;
-    search::time_budget_ms = 1000000;
-    search::depth_limit = 1;
-    search::use_book = false;
+    limits.time_budget_ms = 1000000;
+    limits.depth_limit = 1;
+    limits.use_book = false;
     search::capture_node_ceiling = 2000;
     search::tt_clear();
     const SavedPosition before = save_position();
-    search::choose_computer_move(search::QUIET_OUTPUT);
+    search::choose_computer_move(search::QUIET_OUTPUT, limits);
 
     EXPECT_EQ(search::search_stopped, 1);
     EXPECT_LE(search::qnode_count, 2001u);

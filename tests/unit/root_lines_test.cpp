@@ -13,6 +13,8 @@
 #include "search/search.h"
 #include "support.h"
 
+using test_support::limits;
+
 namespace {
 
 using namespace core;
@@ -38,14 +40,8 @@ void keep_unfinished(const search::IterationInfo& it) {
 }
 constexpr search::SearchOutput CUT_OUTPUT{nullptr, nullptr, keep_iteration, nullptr, keep_unfinished};
 
-// The root settings of the driver put back after a test.
-struct RootSettings {
-    test_support::DriverSettings driver;
-    ~RootSettings() {
-        search::multi_pv = 1;
-        search::root_allowed_count = 0;
-    }
-};
+// The limits back at their defaults around a test.
+using RootSettings = test_support::DriverSettings;
 
 void play(const std::string& moves) {
     size_t at = 0;
@@ -60,18 +56,18 @@ void play(const std::string& moves) {
 }
 
 void search_to(int depth) {
-    search::use_book = false;
-    search::depth_limit = depth;
-    search::time_budget_ms = 1000000;
+    limits.use_book = false;
+    limits.depth_limit = depth;
+    limits.time_budget_ms = 1000000;
     reported.clear();
-    search::choose_computer_move(KEEPING_OUTPUT);
+    search::choose_computer_move(KEEPING_OUTPUT, limits);
 }
 
 TEST(RootLines, SeveralLinesAreDistinctAndBestFirstAndLineOneIsPlayed) {
     RootSettings settings;
     for (const char* moves : {"", "e2e4 e7e5", "d2d4 d7d5 c2c4"}) {
         SCOPED_TRACE(moves);
-        search::multi_pv = 3;
+        limits.multi_pv = 3;
         frontends::new_game();
         play(moves);
         search_to(4);
@@ -100,20 +96,20 @@ TEST(RootLines, SeveralLinesAreDistinctAndBestFirstAndLineOneIsPlayed) {
 // the earlier depth's lines of the other moves, and line 1 is played.
 TEST(RootLines, ACutSearchShowsItsLinesAgainAsOneSet) {
     RootSettings settings;
-    search::multi_pv = 3;
+    limits.multi_pv = 3;
     int fresh_sets = 0;
     for (const uint64_t limit : {2000u, 5000u, 9000u, 20000u, 40000u, 70000u, 120000u}) {
         SCOPED_TRACE(limit);
         frontends::new_game();
         play("e2e4 e7e5");
-        search::use_book = false;
-        search::depth_limit = 32;
-        search::time_budget_ms = 1000000;
-        search::search_node_limit = limit;
+        limits.use_book = false;
+        limits.depth_limit = 32;
+        limits.time_budget_ms = 1000000;
+        limits.node_limit = limit;
         reported.clear();
         unfinished.clear();
-        search::choose_computer_move(CUT_OUTPUT);
-        search::search_node_limit = 0;
+        search::choose_computer_move(CUT_OUTPUT, limits);
+        limits.node_limit = 0;
         ASSERT_GE(reported.size(), 3u);
         if (unfinished.empty()) continue;  // the cut iteration found nothing new
         ++fresh_sets;
@@ -180,7 +176,7 @@ TEST(RootLines, MoreLinesThanMovesGiveOneLinePerMove) {
     RootSettings settings;
     // Black's king has a7 only; White has many moves.
     test_support::place("Kh1 Rb1 Rb2 ka8", BLACK);
-    search::multi_pv = 5;
+    limits.multi_pv = 5;
     search_to(2);
     ASSERT_EQ(reported.size(), 2u);
     EXPECT_EQ(reported[1].pv[0], "a8a7");
@@ -195,16 +191,16 @@ TEST(RootLines, SearchmovesRestrictTheRoot) {
     for (const Case c : {Case{"a2a3", 1}, Case{"h2h3 b1a3", 1}, Case{"h2h3 b1a3 g1h3", 2}}) {
         SCOPED_TRACE(c.allowed);
         frontends::new_game();
-        search::root_allowed_count = 0;
+        limits.root_allowed_count = 0;
         std::string list = c.allowed;
         for (size_t at = 0; at < list.size();) {
             size_t end = list.find(' ', at);
             if (end == std::string::npos) end = list.size();
-            search::root_allowed[search::root_allowed_count++] =
+            limits.root_allowed[limits.root_allowed_count++] =
                 notation::find_coordinate_move(std::string_view(list).substr(at, end - at));
             at = end + 1;
         }
-        search::multi_pv = c.lines;
+        limits.multi_pv = c.lines;
         search_to(3);
         for (const Reported& r : reported) EXPECT_NE(list.find(r.pv[0]), std::string::npos) << r.pv[0];
         EXPECT_NE(list.find(notation::move_to_text(search::pv_table[0][0])), std::string::npos);

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "book/book.h"
@@ -18,6 +19,7 @@
 #include "notation/movetext.h"
 #include "search/driver.h"
 #include "search/search.h"
+#include "search/strength.h"
 #include "search/tt.h"
 #include "util/clock.h"
 #include "support.h"
@@ -26,6 +28,8 @@ using namespace core;
 using namespace notation;
 using test_support::same;
 using test_support::DriverSettings;
+
+using test_support::limits;
 
 namespace {
 
@@ -251,12 +255,12 @@ TEST(Driver, DeadlineStopsTheSearchAndRestoresThePosition) {
     DriverSettings keep;
     load_bench_position();
     search::tt_clear();
-    search::time_budget_ms = 50;
-    search::depth_limit = 64;
-    search::use_book = false;
+    limits.time_budget_ms = 50;
+    limits.depth_limit = 64;
+    limits.use_book = false;
     const SavedPosition before = save_position();
     const int64_t start = util::clock_ms();
-    search::choose_computer_move(search::QUIET_OUTPUT);
+    search::choose_computer_move(search::QUIET_OUTPUT, limits);
     const int64_t elapsed = util::clock_ms() - start;
     EXPECT_EQ(search::search_stopped, 1);
     // Generous bound: the point is that the search ended near its deadline
@@ -276,15 +280,15 @@ TEST(Driver, DeadlineStopsTheSearchAndRestoresThePosition) {
 // "no move"; a side without moves still gets none.
 TEST(Driver, SpentBudgetStillPlaysAMove) {
     DriverSettings keep;
-    search::use_book = false;
-    search::depth_limit = 32;
+    limits.use_book = false;
+    limits.depth_limit = 32;
     for (int64_t budget : {int64_t(0), int64_t(-1000)}) {
         SCOPED_TRACE(budget);
         ASSERT_EQ(notation::parse_fen("4k3/8/8/3q4/8/8/8/3RK3 w - - 0 1"), 1);
-        search::time_budget_ms = budget;
+        limits.time_budget_ms = budget;
         search::tt_clear();
         const SavedPosition before = save_position();
-        search::choose_computer_move(search::QUIET_OUTPUT);
+        search::choose_computer_move(search::QUIET_OUTPUT, limits);
         EXPECT_EQ(search::search_stopped, 1);
         const MoveWord m = search::pv_table[0][0];
         EXPECT_STREQ(m != 0 ? move_to_text(m) : "none", "d1d5");
@@ -292,28 +296,81 @@ TEST(Driver, SpentBudgetStillPlaysAMove) {
     }
 
     ASSERT_EQ(notation::parse_fen("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"), 1);  // stalemate
-    search::time_budget_ms = 0;
-    search::choose_computer_move(search::QUIET_OUTPUT);
+    limits.time_budget_ms = 0;
+    search::choose_computer_move(search::QUIET_OUTPUT, limits);
     EXPECT_EQ(search::pv_table[0][0], 0u);
+    frontends::new_game();
+}
+
+// Each search runs on the limits it is given and leaves nothing of them
+// behind: after a search cut by a node limit, with several lines, one root
+// move, a low skill level and no table, a plain search counts as before.
+TEST(Driver, ASearchsLimitsDoNotCarryOver) {
+    DriverSettings keep;
+    auto plain = [] {
+        load_bench_position();
+        search::tt_clear();
+        search::SearchLimits l;
+        l.use_book = false;
+        l.depth_limit = 4;
+        search::choose_computer_move(search::QUIET_OUTPUT, l);
+        return std::pair{search::pv_table[0][0], search::last_search_nodes};
+    };
+    const auto before = plain();
+    load_bench_position();
+    search::SearchLimits odd;
+    odd.use_book = false;
+    odd.node_limit = 5000;
+    odd.multi_pv = 3;
+    odd.root_allowed[odd.root_allowed_count++] = test_support::legal_root_moves().back();
+    odd.strength.skill_level = 3;
+    odd.use_table = false;
+    const int64_t floor = search::thought_floor_ms;
+    search::thought_floor_ms = 0;
+    search::choose_computer_move(search::QUIET_OUTPUT, odd);
+    search::thought_floor_ms = floor;
+    EXPECT_EQ(search::pv_table[0][0], odd.root_allowed[0]);
+    EXPECT_NE(search::tt_entries, nullptr);
+    EXPECT_EQ(plain(), before);
+    frontends::new_game();
+}
+
+// A search without the table neither reads nor fills it, and the table is
+// back, entries and all, when the search ends.
+TEST(Driver, ASearchWithoutTheTableLeavesItAlone) {
+    DriverSettings keep;
+    load_bench_position();
+    search::tt_clear();
+    search::TableEntry* const table = search::tt_entries;
+    limits.use_book = false;
+    limits.depth_limit = 3;
+    limits.use_table = false;
+    search::tt_clear_stats();
+    search::choose_computer_move(search::QUIET_OUTPUT, limits);
+    EXPECT_EQ(search::tt_entries, table);
+    EXPECT_EQ(search::tt_hits, 0u);
+    int in_use = 0;
+    for (int i = 0; i < search::tt_entry_count; ++i) in_use += search::tt_entries[i].key != 0;
+    EXPECT_EQ(in_use, 0);
     frontends::new_game();
 }
 
 TEST(Driver, FixedDepthSearchIsRepeatable) {
     DriverSettings keep;
-    search::depth_limit = 3;
-    search::time_budget_ms = 1000000;
-    search::use_book = false;
+    limits.depth_limit = 3;
+    limits.time_budget_ms = 1000000;
+    limits.use_book = false;
     load_bench_position();
     search::tt_clear();
     const SavedPosition before = save_position();
-    search::choose_computer_move(search::QUIET_OUTPUT);
+    search::choose_computer_move(search::QUIET_OUTPUT, limits);
     const MoveWord first = search::pv_table[0][0];
     const uint64_t nodes = search::last_search_nodes;
     EXPECT_TRUE(same(save_position(), before));
     EXPECT_EQ(search::search_stopped, 0);
     EXPECT_TRUE(is_legal_root_move(first));
     search::tt_clear();
-    search::choose_computer_move(search::QUIET_OUTPUT);
+    search::choose_computer_move(search::QUIET_OUTPUT, limits);
     EXPECT_EQ(search::pv_table[0][0], first);
     EXPECT_EQ(search::last_search_nodes, nodes);
     frontends::new_game();
@@ -321,9 +378,9 @@ TEST(Driver, FixedDepthSearchIsRepeatable) {
 
 TEST(Driver, BookIsAskedUpToGamePlyTwenty) {
     DriverSettings keep;
-    search::depth_limit = 1;
-    search::time_budget_ms = 1000000;
-    search::use_book = true;
+    limits.depth_limit = 1;
+    limits.time_budget_ms = 1000000;
+    limits.use_book = true;
 
     // Black's position after the benchmark set-up and g1h1 (game ply 21),
     // and White's benchmark position itself (game ply 20).
@@ -342,13 +399,13 @@ TEST(Driver, BookIsAskedUpToGamePlyTwenty) {
     book::book_size = book::book_table_entries = 3;
 
     EXPECT_EQ(game_ply, 21);
-    search::choose_computer_move(search::QUIET_OUTPUT);
+    search::choose_computer_move(search::QUIET_OUTPUT, limits);
     EXPECT_NE(search::last_search_nodes, 0u);  // searched, book not asked
     EXPECT_NE(search::pv_table[0][0], rook_a8);
 
     take_back_move();
     ASSERT_EQ(game_ply, 20);
-    search::choose_computer_move(search::QUIET_OUTPUT);
+    search::choose_computer_move(search::QUIET_OUTPUT, limits);
     EXPECT_EQ(search::pv_table[0][0], knight_e4);
     EXPECT_EQ(search::last_search_nodes, 0u);
     EXPECT_EQ(hash_key, key_at_20);

@@ -132,7 +132,10 @@ struct StrengthState {
     int skill;
     bool operator==(const StrengthState&) const = default;
 };
-StrengthState strength_now() { return {search::limit_strength, search::strength_rating, search::skill_level}; }
+StrengthState strength_now() {
+    const search::Strength& s = frontends::play_strength;
+    return {s.limit_strength, s.strength_rating, s.skill_level};
+}
 
 class StrengthSetting : public Settings {
 protected:
@@ -141,9 +144,7 @@ protected:
         kept_ = strength_now();
     }
     void TearDown() override {
-        search::limit_strength = kept_.limit;
-        search::strength_rating = kept_.rating;
-        search::skill_level = kept_.skill;
+        frontends::play_strength = {kept_.limit, kept_.rating, kept_.skill};
         Settings::TearDown();
     }
     StrengthState kept_{};
@@ -175,9 +176,7 @@ TEST_F(StrengthSetting, ValuesAreSkillLevelsOrRatings) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        search::limit_strength = before.limit;
-        search::strength_rating = before.rating;
-        search::skill_level = before.skill;
+        frontends::play_strength = {before.limit, before.rating, before.skill};
         EXPECT_EQ(frontends::set_strength(c.value), c.taken);
         EXPECT_TRUE(strength_now() == c.after);
     }
@@ -201,12 +200,10 @@ TEST_F(StrengthSetting, TheSettingsKey) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        search::limit_strength = true;
-        search::strength_rating = 0;
-        search::skill_level = -5;
+        frontends::play_strength = {true, 0, -5};
         load(c.text.c_str());
-        EXPECT_TRUE(strength_now() == c.after)
-            << search::limit_strength << " " << search::strength_rating << " " << search::skill_level;
+        const search::Strength& s = frontends::play_strength;
+        EXPECT_TRUE(strength_now() == c.after) << s.limit_strength << " " << s.strength_rating << " " << s.skill_level;
     }
 }
 

@@ -36,7 +36,7 @@ TEST(StartupDeathTest, SearchRefusesToRunUnstarted) {
         {
             search::engine_started = false;
             frontends::new_game();
-            search::choose_computer_move(search::QUIET_OUTPUT);
+            search::choose_computer_move(search::QUIET_OUTPUT, {});
         },
         "a search before start_engine");
 }

@@ -19,24 +19,19 @@
 #include "search/strength.h"
 #include "support.h"
 
+using test_support::limits;
+
 namespace {
 
 using namespace core;
 
-// The strength settings put back after a test, and no waiting meanwhile.
+// The limits (with their strength) back at their defaults around a test,
+// and no waiting meanwhile.
 struct StrengthSettings {
     test_support::DriverSettings driver;
-    bool limit = search::limit_strength;
-    int rating = search::strength_rating;
-    int skill = search::skill_level;
     int64_t floor = search::thought_floor_ms;
     StrengthSettings() { search::thought_floor_ms = 0; }
-    ~StrengthSettings() {
-        search::limit_strength = limit;
-        search::strength_rating = rating;
-        search::skill_level = skill;
-        search::thought_floor_ms = floor;
-    }
+    ~StrengthSettings() { search::thought_floor_ms = floor; }
 };
 
 void set_up(const char* fen) {
@@ -50,12 +45,12 @@ std::string move_at(const char* fen, int skill, uint64_t seed, int depth = 32) {
     set_up(fen);
     search::fix_seed(seed);
     search::new_strength_game();
-    search::skill_level = skill;
-    search::limit_strength = false;
-    search::use_book = false;
-    search::depth_limit = depth;
-    search::time_budget_ms = 1000000;
-    search::choose_computer_move(search::QUIET_OUTPUT);
+    limits.strength.skill_level = skill;
+    limits.strength.limit_strength = false;
+    limits.use_book = false;
+    limits.depth_limit = depth;
+    limits.time_budget_ms = 1000000;
+    search::choose_computer_move(search::QUIET_OUTPUT, limits);
     return notation::move_to_text(search::pv_table[0][0]);
 }
 
@@ -69,21 +64,21 @@ TEST(Strength, LevelsFollowTheRatingTable) {
         EXPECT_LT(search::RATING_TABLE[i - 1].rating, search::RATING_TABLE[i].rating);
     }
     EXPECT_EQ(search::RATING_TABLE.back().level, search::FULL_LEVEL);
-    search::limit_strength = true;
+    limits.strength.limit_strength = true;
     for (const search::RatedLevel& point : search::RATING_TABLE) {
-        search::strength_rating = point.rating;
-        EXPECT_EQ(search::strength_level(), point.level) << point.rating;
+        limits.strength.strength_rating = point.rating;
+        EXPECT_EQ(search::strength_level(limits.strength), point.level) << point.rating;
     }
-    search::strength_rating = search::STRENGTH_RATING_MAX;
-    EXPECT_FALSE(search::strength_limited());
-    search::strength_rating = search::STRENGTH_RATING_MAX - 1;
-    EXPECT_TRUE(search::strength_limited());
+    limits.strength.strength_rating = search::STRENGTH_RATING_MAX;
+    EXPECT_FALSE(search::strength_limited(limits.strength));
+    limits.strength.strength_rating = search::STRENGTH_RATING_MAX - 1;
+    EXPECT_TRUE(search::strength_limited(limits.strength));
     // UCI_Elo rules only with UCI_LimitStrength; otherwise Skill Level does.
-    search::limit_strength = false;
-    search::skill_level = search::SKILL_LEVEL_MAX;
-    EXPECT_FALSE(search::strength_limited());
-    search::skill_level = 7;
-    EXPECT_EQ(search::strength_level(), 700);
+    limits.strength.limit_strength = false;
+    limits.strength.skill_level = search::SKILL_LEVEL_MAX;
+    EXPECT_FALSE(search::strength_limited(limits.strength));
+    limits.strength.skill_level = 7;
+    EXPECT_EQ(search::strength_level(limits.strength), 700);
 }
 
 TEST(Strength, WeakerLevelsLookLessDeepAndStrayFurther) {
@@ -173,10 +168,10 @@ TEST(Strength, NoPieceLeftToAOneMoveCaptureAboveTheLowestLevels) {
     StrengthSettings keep;
     for (const char* fen : QUIET) {
         set_up(fen);
-        search::skill_level = search::SKILL_LEVEL_MAX;
-        search::use_book = false;
-        search::depth_limit = 5;
-        search::choose_computer_move(search::QUIET_OUTPUT);
+        limits.strength.skill_level = search::SKILL_LEVEL_MAX;
+        limits.use_book = false;
+        limits.depth_limit = 5;
+        search::choose_computer_move(search::QUIET_OUTPUT, limits);
         ASSERT_TRUE(play_move(search::pv_table[0][0]));
         if (piece_left_en_prise()) continue;  // full strength leaves one too: no case
         for (int skill : {4, 6, 8, 10, 12}) {

@@ -1,7 +1,7 @@
 // Helpers shared by the unit tests: positions written piece by piece or
 // played from moves, the board read back as FEN placement text, what a call
-// prints and output with a varying part, temporary folders, and the
-// driver's settings put back after a test.
+// prints and output with a varying part, temporary folders, and the limits
+// of the tests' searches.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -172,20 +172,16 @@ inline std::filesystem::path make_temp_dir(const std::string& tag) {
     return dir;
 }
 
-// The driver's settings are global; each test that changes them puts them back.
+// The limits the tests' searches run with: a test that sets them starts
+// from the defaults (DriverSettings) and leaves the defaults behind.
+inline search::SearchLimits limits;
+// The defaults of the limits for the test, and the driver's ceilings put
+// back after it.
 struct DriverSettings {
-    int64_t budget = search::time_budget_ms;
-    int depth = search::depth_limit;
-    bool book = search::use_book;
     uint64_t capture_nodes = search::capture_node_ceiling;
-    uint64_t node_limit = search::search_node_limit;
-    bool fine_clock = search::fine_clock_checks;
+    DriverSettings() { limits = {}; }
     ~DriverSettings() {
-        search::search_node_limit = node_limit;
-        search::fine_clock_checks = fine_clock;
-        search::time_budget_ms = budget;
-        search::depth_limit = depth;
-        search::use_book = book;
+        limits = {};
         search::capture_node_ceiling = capture_nodes;
     }
 };

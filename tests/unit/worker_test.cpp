@@ -20,6 +20,8 @@
 using namespace core;
 using test_support::DriverSettings;
 
+using test_support::limits;
+
 namespace {
 
 // Nodes of both kinds the last search visited, the cut iteration included
@@ -31,9 +33,9 @@ void count_nodes(const search::SearchSummary& s) {
 constexpr search::SearchOutput COUNTING_OUTPUT{nullptr, nullptr, nullptr, count_nodes};
 
 void unlimited_search_settings() {
-    search::use_book = false;
-    search::depth_limit = MAX_SEARCH_DEPTH;
-    search::time_budget_ms = int64_t(1) << 40;
+    limits.use_book = false;
+    limits.depth_limit = MAX_SEARCH_DEPTH;
+    limits.time_budget_ms = int64_t(1) << 40;
 }
 
 std::atomic<int> finished_calls{0};
@@ -50,9 +52,9 @@ TEST(NodeLimit, StopsOnTheLimitsNode) {
         SCOPED_TRACE(limit);
         load_bench_position();
         search::tt_clear();
-        search::search_node_limit = limit;
+        limits.node_limit = limit;
         const uint64_t key = hash_key;
-        search::choose_computer_move(COUNTING_OUTPUT);
+        search::choose_computer_move(COUNTING_OUTPUT, limits);
         EXPECT_EQ(search::search_stopped, 1);
         EXPECT_EQ(nodes_searched, limit);
         EXPECT_EQ(hash_key, key);
@@ -67,17 +69,17 @@ TEST(NodeLimit, StopsOnTheLimitsNode) {
 TEST(NodeLimit, UnreachedLimitsChangeNoCount) {
     DriverSettings keep;
     unlimited_search_settings();
-    search::depth_limit = 4;
+    limits.depth_limit = 4;
     load_bench_position();
     search::tt_clear();
-    search::choose_computer_move(COUNTING_OUTPUT);
+    search::choose_computer_move(COUNTING_OUTPUT, limits);
     const uint64_t plain = nodes_searched;
     const MoveWord plain_move = search::pv_table[0][0];
 
-    search::search_node_limit = plain + 1;
-    search::fine_clock_checks = true;
+    limits.node_limit = plain + 1;
+    limits.fine_clock_checks = true;
     search::tt_clear();
-    search::choose_computer_move(COUNTING_OUTPUT);
+    search::choose_computer_move(COUNTING_OUTPUT, limits);
     EXPECT_EQ(search::search_stopped, 0);
     EXPECT_EQ(nodes_searched, plain);
     EXPECT_EQ(search::pv_table[0][0], plain_move);
@@ -89,12 +91,12 @@ TEST(NodeLimit, UnreachedLimitsChangeNoCount) {
 TEST(FineClock, ShortBudgetIsKept) {
     DriverSettings keep;
     unlimited_search_settings();
-    search::fine_clock_checks = true;
-    search::time_budget_ms = 30;
+    limits.fine_clock_checks = true;
+    limits.time_budget_ms = 30;
     load_bench_position();
     search::tt_clear();
     const int64_t start = util::clock_ms();
-    search::choose_computer_move(search::QUIET_OUTPUT);
+    search::choose_computer_move(search::QUIET_OUTPUT, limits);
     EXPECT_EQ(search::search_stopped, 1);
     EXPECT_LT(util::clock_ms() - start, 2000);  // generous: the machine is shared
     frontends::new_game();
@@ -110,8 +112,8 @@ TEST(Worker, StopEndsASearchWithoutLimits) {
     const uint64_t key = hash_key;
     const int ply = game_ply;
     finished_calls = 0;
-    ASSERT_TRUE(search::start_worker({&search::QUIET_OUTPUT, note_finished, false}));
-    EXPECT_FALSE(search::start_worker({&search::QUIET_OUTPUT, note_finished, false}));  // one at a time
+    ASSERT_TRUE(search::start_worker({&search::QUIET_OUTPUT, limits, note_finished, false}));
+    EXPECT_FALSE(search::start_worker({&search::QUIET_OUTPUT, limits, note_finished, false}));  // one at a time
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(search::worker_searching());
     search::stop_worker();
@@ -127,8 +129,8 @@ TEST(Worker, StopEndsASearchWithoutLimits) {
     // A stop with no search left running does not cut the next search short.
     search::stop_worker();
     search::join_worker();
-    search::depth_limit = 2;
-    search::choose_computer_move(search::QUIET_OUTPUT);
+    limits.depth_limit = 2;
+    search::choose_computer_move(search::QUIET_OUTPUT, limits);
     EXPECT_EQ(search::search_stopped, 0);
     frontends::new_game();
 }
@@ -138,10 +140,10 @@ TEST(Worker, StopEndsASearchWithoutLimits) {
 TEST(Worker, HoldKeepsTheResultUntilStop) {
     DriverSettings keep;
     unlimited_search_settings();
-    search::depth_limit = 1;
+    limits.depth_limit = 1;
     frontends::new_game();
     finished_calls = 0;
-    ASSERT_TRUE(search::start_worker({&search::QUIET_OUTPUT, note_finished, true}));
+    ASSERT_TRUE(search::start_worker({&search::QUIET_OUTPUT, limits, note_finished, true}));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(finished_calls, 0);
     EXPECT_TRUE(search::worker_searching());
@@ -149,8 +151,8 @@ TEST(Worker, HoldKeepsTheResultUntilStop) {
     search::join_worker();
     EXPECT_EQ(finished_calls, 1);
 
-    search::depth_limit = MAX_SEARCH_DEPTH;
-    ASSERT_TRUE(search::start_worker({&search::QUIET_OUTPUT, note_finished, true}));
+    limits.depth_limit = MAX_SEARCH_DEPTH;
+    ASSERT_TRUE(search::start_worker({&search::QUIET_OUTPUT, limits, note_finished, true}));
     search::stop_worker();
     search::join_worker();
     EXPECT_EQ(finished_calls, 2);
