@@ -24,6 +24,8 @@
 
 using namespace core;
 
+using test_support::limits;
+
 namespace {
 
 // ---- The brute force: whether a side forces mate within n of its moves.
@@ -146,17 +148,17 @@ int mate_moves(int score) {
 
 TEST(AnnouncedMates, EveryMateAnnouncedIsForcedAndTheShortestIsFound) {
     test_support::DriverSettings settings;
-    search::use_book = false;
-    search::time_budget_ms = 1000000;
+    limits.use_book = false;
+    limits.time_budget_ms = 1000000;
     for (const Case& c : CASES) {
         SCOPED_TRACE(std::string(c.what) + ": " + c.fen);
         frontends::new_game();
         ASSERT_EQ(notation::parse_fen(c.fen), 1);
         MateProver prover;
         for (int depth : c.depths) {
-            search::depth_limit = depth;
+            limits.depth_limit = depth;
             announced.clear();
-            search::choose_computer_move(KEEPING_OUTPUT);
+            search::choose_computer_move(KEEPING_OUTPUT, limits);
             ASSERT_EQ(search_ply, 0);
             for (const Announced& a : announced) {
                 if (a.score > -MATE_BOUND && a.score < MATE_BOUND) continue;

@@ -149,22 +149,22 @@ TEST(RootLines, EachLineHasTheScoreOfItsMoveSearchedAlone) {
         SCOPED_TRACE(c.fen);
         frontends::new_game();
         ASSERT_EQ(notation::parse_fen(c.fen), 1);
-        search::multi_pv = 4;
+        limits.multi_pv = 4;
         search_to(c.depth);
         std::vector<Reported> lines;
         for (const Reported& r : reported)
             if (r.depth == c.depth) lines.push_back(r);
         ASSERT_EQ(lines.size(), 4u);
-        search::multi_pv = 1;
+        limits.multi_pv = 1;
         for (const Reported& line : lines) {
             frontends::new_game();
             ASSERT_EQ(notation::parse_fen(c.fen), 1);
-            search::root_allowed[0] = notation::find_coordinate_move(line.pv[0]);
-            search::root_allowed_count = 1;
+            limits.root_allowed[0] = notation::find_coordinate_move(line.pv[0]);
+            limits.root_allowed_count = 1;
             search_to(c.depth);
             EXPECT_EQ(reported.back().score, line.score) << "line " << line.line << ", " << line.pv[0];
         }
-        search::root_allowed_count = 0;
+        limits.root_allowed_count = 0;
         frontends::new_game();
         ASSERT_EQ(notation::parse_fen(c.fen), 1);
         search_to(c.depth);
