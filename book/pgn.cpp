@@ -151,10 +151,38 @@ void skip_line(Scan& s) {
     }
 }
 
-// After "{": on past the "}" that closes the comment.
+// The bytes [from, to) of the window have been passed over without get():
+// the NUL bytes among them count, and the last two are remembered.
+void passed_over(Scan& s, size_t from, size_t to) {
+    const char* w = pgn_window.data();
+    for (const char* nul = static_cast<const char*>(std::memchr(w + from, '\0', to - from)); nul != nullptr;
+         nul = static_cast<const char*>(std::memchr(nul + 1, '\0', size_t(w + to - nul - 1))))
+        ++s.nul_bytes;
+    if (to - from >= 2) s.before_last = static_cast<unsigned char>(w[to - 2]);
+    else if (to - from == 1) s.before_last = s.last;
+    if (to > from) s.last = static_cast<unsigned char>(w[to - 1]);
+}
+
+// After "{": on past the "}" that closes the comment (the window searched
+// a stretch at a time: comments are most of an annotated collection).
 void skip_comment(Scan& s) {
-    int c;
-    while ((c = get(s)) != EOF && c != '}') {
+    for (;;) {
+        if (s.in.pos == s.in.end && !fill_window(s.in, 1)) return;
+        const char* w = pgn_window.data();
+        const char* close = static_cast<const char*>(std::memchr(w + s.in.pos, '}', s.in.end - s.in.pos));
+        const size_t to = close != nullptr ? size_t(close - w) : s.in.end;
+        passed_over(s, s.in.pos, to);
+        s.in.pos = to;
+        if (s.nul_bytes > PGN_NUL_LIMIT) {
+            s.in.pos = s.in.end;
+            s.in.at_end = true;
+            s.not_text = true;
+            return;
+        }
+        if (close != nullptr) {
+            get(s);
+            return;
+        }
     }
 }
 
@@ -170,10 +198,25 @@ bool skip_commentary(Scan& s, int c) {
     return true;
 }
 
+// The bytes that a skip to the next tag section must look at.
+constexpr std::array<bool, 256> SKIP_STOPS = [] {
+    std::array<bool, 256> stops{};
+    for (const unsigned char c : std::string_view("[{;%\n\r")) stops[c] = true;
+    stops[0] = true;
+    return stops;
+}();
+
 // Reads on to the "[" that opens the next tag section outside a comment,
 // and past it; false at the end of the input.
 bool skip_to_tag_section(Scan& s) {
     for (;;) {
+        if (s.in.pos == s.in.end && !fill_window(s.in, 1)) return false;
+        const char* w = pgn_window.data();
+        size_t pos = s.in.pos;
+        while (pos < s.in.end && !SKIP_STOPS[static_cast<unsigned char>(w[pos])]) ++pos;
+        passed_over(s, s.in.pos, pos);
+        s.in.pos = pos;
+        if (pos == s.in.end) continue;
         const int c = get(s);
         if (c == EOF) return false;
         if (c == '[') return true;

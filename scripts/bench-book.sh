@@ -15,11 +15,19 @@
 # compared. Each program runs ROUNDS times (default 3), alternating, and its
 # best time counts.
 #
+# Then the online-database dialect (tests/pgn_dialects/online.pgn: a clock
+# comment after every move, evaluations, "12... Nf6" after each comment),
+# repeated DIALECT_COPIES times (default 1000, 63000 games, 111 MB), and
+# the plain form of the same games: the engine's games per second on each
+# (srg, to ply 20) beside make-book's on the online file, with the two
+# goals: the engine at least 4 times make-book's speed on the online file,
+# and within 1.5 times its own speed on the plain form.
+#
 # With BIG_GB=n it then compiles n gigabytes of eco.pgn copies from a pipe
 # into /dev/null and prints the engine's peak resident size, which must not
 # grow with the input.
 #
-# usage: bench-book.sh [BUILD_DIR] (default build); COPIES=n, ROUNDS=n, BIG_GB=n
+# usage: bench-book.sh [BUILD_DIR] (default build); COPIES=n, ROUNDS=n, DIALECT_COPIES=n, BIG_GB=n
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -106,6 +114,42 @@ if [ -n "$polyglot" ]; then
     fi
 else
     echo "polyglot: not installed (apt-get install polyglot), no comparison"
+fi
+
+# ---- The online-database dialect beside its plain form
+dialects="$root/tests/pgn_dialects"
+dialect_copies=${DIALECT_COPIES:-1000}
+for ((i = 0; i < dialect_copies; i++)); do cat "$dialects/online.pgn"; done >"$work/online.pgn"
+for ((i = 0; i < dialect_copies; i++)); do cat "$dialects/plain.pgn"; done >"$work/plain.pgn"
+best_online_polyglot=""
+for ((r = 0; r < rounds; r++)); do
+    run online online.pgn online.srg
+    run "online plain" plain.pgn plain.srg
+    if [ -n "$polyglot" ]; then
+        start=$(now)
+        (cd "$work" && "$polyglot" make-book -pgn online.pgn -bin online_polyglot.bin -max-ply 21 >"$work/polyglot.log" 2>&1)
+        end=$(now)
+        best_online_polyglot=$(smaller "$best_online_polyglot" "$(elapsed "$start" "$end")")
+    fi
+done
+dialect_games=$games
+cmp -s "$work/online.srg" "$work/plain.srg" || echo "the online dialect gave another book than its plain form!"
+echo "online dialect: $dialect_games games, $(($(stat -c %s "$work/online.pgn") >> 20)) MB; plain form $(($(stat -c %s "$work/plain.pgn") >> 20)) MB"
+for kind in online "online plain"; do
+    awk -v k="$kind" -v g="$dialect_games" -v s="${best_compile[$kind]}" -v w="${best_wall[$kind]}" 'BEGIN {
+        printf "engine %-13s %8.0f games/s (compile %.3f s)  %8.0f games/s (wall %.3f s)\n", k ":", (s > 0 ? g / s : 0), s, g / w, w
+    }'
+done
+awk -v o="${best_wall[online]}" -v p="${best_wall[online plain]}" 'BEGIN {
+    printf "online / plain form, time by the wall clock: %.2f (goal: at most 1.50) %s\n", o / p, (o / p <= 1.5 ? "ok" : "MISSED")
+}'
+if [ -n "$polyglot" ]; then
+    awk -v g="$dialect_games" -v p="$best_online_polyglot" -v o="${best_wall[online]}" -v c="${best_compile[online]}" 'BEGIN {
+        printf "polyglot online:      %8.0f games/s (wall %.3f s, make-book -max-ply 21)\n", g / p, p
+        printf "engine / polyglot on the online file, games per second by the wall clock: %.2f (goal: at least 4) %s\n",
+            p / o, (p / o >= 4 ? "ok" : "MISSED")
+        printf "  (by the engine'"'"'s own compile time, without its start-up and exit: %.2f)\n", p / c
+    }'
 fi
 
 if [ -n "${BIG_GB:-}" ]; then
