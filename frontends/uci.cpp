@@ -12,6 +12,7 @@
 #include "core/position.h"
 #include "frontends/game.h"
 #include "frontends/input.h"
+#include "frontends/options.h"
 #include "frontends/settings.h"
 #include "frontends/version.h"
 #include "notation/fen.h"
@@ -33,10 +34,6 @@ using namespace core;
 namespace {
 
 constexpr const char* AUTHOR = "Sorrelgrange developers";
-constexpr int HASH_MIN_MB = 1;
-constexpr int HASH_MAX_MB = 4096;
-constexpr long long MOVE_OVERHEAD_DEFAULT_MS = 30;
-constexpr long long MOVE_OVERHEAD_MAX_MS = 5000;
 // A line holds a long game (10,000 half-moves are under 60,000
 // characters); what lies beyond this is dropped.
 constexpr size_t UCI_LINE_LIMIT = size_t(1) << 20;
@@ -48,12 +45,6 @@ constexpr int HASHFULL_SAMPLE = 1000;
 // A search that has printed nothing for this long prints its progress.
 constexpr int64_t PROGRESS_INTERVAL_MS = 1000;
 
-long long move_overhead_ms = MOVE_OVERHEAD_DEFAULT_MS;
-bool own_book = true;
-int multi_pv = 1;
-// "Ponder" only tells the engine that the GUI may send "go ponder"; the
-// engine thinks on the other side's time only when it is sent.
-bool ponder_option = false;
 
 // ---- Output: one whole line per call, flushed. The worker prints its
 // thinking and its move while the main thread answers "isready"; the stream
@@ -196,14 +187,6 @@ void report_book_note(book::BookNote note, const char* text) {
 
 // ---- Reading
 
-bool same_word(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 // A word that is a whole decimal number, clamped to +-NUMBER_CEILING.
 bool whole_number(std::string_view word, long long& out) {
     util::TextCursor in{word};
@@ -234,23 +217,7 @@ void stop_search() {
 void print_identity() {
     send("id name Sorrelgrange %s", VERSION);
     send("id author %s", AUTHOR);
-    int hash_default = search::tt_megabytes;
-    if (hash_default < HASH_MIN_MB) hash_default = HASH_MIN_MB;
-    if (hash_default > HASH_MAX_MB) hash_default = HASH_MAX_MB;
-    send("option name Hash type spin default %d min %d max %d", hash_default, HASH_MIN_MB, HASH_MAX_MB);
-    send("option name OwnBook type check default true");
-    send("option name BookFile type string default %s", book_file_name);
-    send("option name Clear Hash type button");
-    send("option name Move Overhead type spin default %lld min 0 max %lld", MOVE_OVERHEAD_DEFAULT_MS,
-         MOVE_OVERHEAD_MAX_MS);
-    send("option name Ponder type check default false");
-    send("option name MultiPV type spin default 1 min 1 max %d", search::MULTI_PV_LIMIT);
-    // The strength as the settings file left it (full strength without one).
-    send("option name UCI_LimitStrength type check default %s", play_strength.limit_strength ? "true" : "false");
-    send("option name UCI_Elo type spin default %d min %d max %d", play_strength.strength_rating,
-         search::STRENGTH_RATING_MIN, search::STRENGTH_RATING_MAX);
-    send("option name Skill Level type spin default %d min %d max %d", play_strength.skill_level,
-         search::SKILL_LEVEL_MIN, search::SKILL_LEVEL_MAX);
+    for (const Option& o : options()) send("%s", uci_option_line(o).c_str());
     send("uciok");
 }
 
@@ -485,32 +452,6 @@ void go(util::TextCursor& in) {
     }
 }
 
-// A check option's value, "true" or "false" in any case; anything else
-// keeps the flag and says so.
-void set_check(const char* option, const std::string& value, bool& flag) {
-    if (same_word(value, "true"))
-        flag = true;
-    else if (same_word(value, "false"))
-        flag = false;
-    else
-        send("info string %s must be true or false, not \"%s\"", option, value.c_str());
-}
-
-// A spin option's value: true with n in min .. max, in `unit` (" MB", or
-// nothing); anything else keeps the option and says so.
-bool spin_value(const char* option, const std::string& value, long long min, long long max, const char* unit,
-                long long& n) {
-    if (whole_number(value, n) && n >= min && n <= max) return true;
-    send("info string %s must be %lld to %lld%s, not \"%s\"", option, min, max, unit, value.c_str());
-    return false;
-}
-
-// "BookFile": the book replaced by the file's, or no book, and why.
-void set_book_file(const std::string& value) {
-    if (const book::BookRead result = book::book_replace(find_book(value.c_str()).c_str()); result != book::BookRead::LOADED)
-        send("info string %s", book::book_read_message(result, value.c_str(), book::BookMessageForm::PROTOCOL));
-}
-
 void set_option(util::TextCursor& in) {
     if (in.word() != "name") {
         send("info string setoption: \"name\" expected");
@@ -522,35 +463,13 @@ void set_option(util::TextCursor& in) {
         name += w;
     }
     const std::string value(rest_of_line(in));
-    long long n = 0;
-
-    if (same_word(name, "Hash")) {
-        if (spin_value("Hash", value, HASH_MIN_MB, HASH_MAX_MB, " MB", n) &&
-            (n > hash_ceiling_mb || !search::tt_resize(int(n))))
-            send("info string Hash: %lld MB cannot be allocated, the table stays at %d MB", n, search::tt_megabytes);
-    } else if (same_word(name, "OwnBook")) {
-        set_check("OwnBook", value, own_book);
-    } else if (same_word(name, "BookFile")) {
-        set_book_file(value);
-    } else if (same_word(name, "Clear Hash")) {
-        search::tt_clear();
-    } else if (same_word(name, "Ponder")) {
-        set_check("Ponder", value, ponder_option);
-    } else if (same_word(name, "MultiPV")) {
-        if (spin_value("MultiPV", value, 1, search::MULTI_PV_LIMIT, "", n)) multi_pv = int(n);
-    } else if (same_word(name, "UCI_LimitStrength")) {
-        set_check("UCI_LimitStrength", value, play_strength.limit_strength);
-    } else if (same_word(name, "UCI_Elo")) {
-        if (spin_value("UCI_Elo", value, search::STRENGTH_RATING_MIN, search::STRENGTH_RATING_MAX, "", n))
-            play_strength.strength_rating = int(n);
-    } else if (same_word(name, "Skill Level")) {
-        if (spin_value("Skill Level", value, search::SKILL_LEVEL_MIN, search::SKILL_LEVEL_MAX, "", n))
-            play_strength.skill_level = int(n);
-    } else if (same_word(name, "Move Overhead")) {
-        if (spin_value("Move Overhead", value, 0, MOVE_OVERHEAD_MAX_MS, " ms", n)) move_overhead_ms = n;
-    } else {
+    const Option* option = find_option_any_case(name);
+    if (option == nullptr) {
         send("info string unknown option \"%s\"", name.c_str());
+        return;
     }
+    std::string why;
+    if (!set_option_from_uci(*option, value, why) && !why.empty()) send("info string %s", why.c_str());
 }
 
 [[noreturn]] void quit() {
@@ -611,14 +530,9 @@ bool line_during_search() {
 
 }  // namespace
 
-int hash_ceiling_mb = HASH_MAX_MB;
-
 void run_uci_protocol() {
     new_game();
-    own_book = true;
-    ponder_option = false;
-    multi_pv = 1;
-    move_overhead_ms = MOVE_OVERHEAD_DEFAULT_MS;
+    reset_uci_options();
     book::report_book_choice = report_book_choice;
     book::report_book_note = report_book_note;
     search::line_during_search = line_during_search;

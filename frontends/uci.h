@@ -10,10 +10,6 @@
 
 namespace frontends {
 
-// The largest table "setoption name Hash" may ask for, in megabytes: the
-// option's maximum (4096) in the engine; the fuzz targets lower it.
-extern int hash_ceiling_mb;
-
 [[noreturn]] void run_uci_protocol();
 
 }  // namespace frontends

@@ -16,6 +16,7 @@
 #include "core/setup.h"
 #include "frontends/game.h"
 #include "frontends/input.h"
+#include "frontends/options.h"
 #include "frontends/search_report.h"
 #include "frontends/version.h"
 #include "notation/fen.h"
@@ -65,11 +66,8 @@ void print_features() {
     // The strength, after the list: an interface that takes option features
     // only while it waits for done=1 has had all it expects by then. The
     // defaults are those of the settings file.
-    std::printf("feature option=\"UCI_LimitStrength -check %d\"\n", play_strength.limit_strength ? 1 : 0);
-    std::printf("feature option=\"UCI_Elo -spin %d %d %d\"\n", play_strength.strength_rating,
-                search::STRENGTH_RATING_MIN, search::STRENGTH_RATING_MAX);
-    std::printf("feature option=\"Skill Level -spin %d %d %d\"\n", play_strength.skill_level,
-                search::SKILL_LEVEL_MIN, search::SKILL_LEVEL_MAX);
+    for (const Option& o : options())
+        if (o.in_xboard) std::printf("%s\n", xboard_option_line(o).c_str());
     flush();
 }
 
@@ -359,17 +357,8 @@ void cmd_option(Command& c) {
     const size_t equals = rest.find('=');
     const std::string_view name = rest.substr(0, equals);
     const std::string_view value = equals == std::string_view::npos ? std::string_view() : rest.substr(equals + 1);
-    util::TextCursor in{value};
-    int n = 0;
-    const bool number = in.number(n) && in.pos == value.size();
-    if (number && name == "UCI_LimitStrength" && (n == 0 || n == 1))
-        play_strength.limit_strength = n == 1;
-    else if (number && name == "UCI_Elo" && n >= search::STRENGTH_RATING_MIN && n <= search::STRENGTH_RATING_MAX)
-        play_strength.strength_rating = n;
-    else if (number && name == "Skill Level" && n >= search::SKILL_LEVEL_MIN && n <= search::SKILL_LEVEL_MAX)
-        play_strength.skill_level = n;
-    else
-        refuse_command("bad option", c.line);
+    const Option* option = find_xboard_option(name);
+    if (option == nullptr || !set_option_from_xboard(*option, value)) refuse_command("bad option", c.line);
 }
 
 void cmd_edit(Command&) { enter_edit_mode(); }

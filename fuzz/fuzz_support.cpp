@@ -13,6 +13,7 @@
 #include "core/movegen.h"
 #include "frontends/game.h"
 #include "frontends/input.h"
+#include "frontends/options.h"
 #include "frontends/uci.h"
 #include "search/driver.h"
 #include "search/search.h"
