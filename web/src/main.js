@@ -44,11 +44,15 @@ const game = {
 function fillLevels() {
   const select = $('level')
   const full = RATING_TABLE[RATING_TABLE.length - 1]
-  for (const [level, rating] of RATING_TABLE.slice(0, -1)) {
-    const option = new Option(`Rating ${rating} (skill level ${level / 100})`, String(rating))
-    select.add(option)
-  }
-  select.add(new Option(`Full strength (rating ${full[1]})`, 'full', true, true))
+  const ratings = document.createElement('optgroup')
+  ratings.label = `Rating (${RATING_TABLE[0][1]} to ${full[1]})`
+  for (const [level, rating] of RATING_TABLE.slice(0, -1))
+    ratings.append(new Option(`Rating ${rating} (skill level ${level / 100})`, String(rating)))
+  ratings.append(new Option(`Full strength (rating ${full[1]})`, 'full', true, true))
+  const skills = document.createElement('optgroup')
+  skills.label = 'Skill level'
+  for (let level = 0; level < full[0] / 100; ++level) skills.append(new Option(`Skill level ${level}`, `skill:${level}`))
+  select.append(ratings, skills)
 }
 
 // The strength options for the engine's own moves.
@@ -57,6 +61,9 @@ function applyLevel() {
   if (value === 'full') {
     engine.setOption('UCI_LimitStrength', 'false')
     engine.setOption('Skill Level', String(engine.range('Skill Level').max || 20))
+  } else if (value.startsWith('skill:')) {
+    engine.setOption('UCI_LimitStrength', 'false')
+    engine.setOption('Skill Level', value.slice(6))
   } else {
     engine.setOption('UCI_LimitStrength', 'true')
     engine.setOption('UCI_Elo', value)

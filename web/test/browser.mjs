@@ -318,6 +318,21 @@ try {
   await waitForPlies(page, 2)
   check((await listedMoves(page)).length === 2, 'Move now brought no move')
 
+  // A clock with an increment: both clocks shown, the engine told them.
+  await choose(page, '#level', 'skill:3')
+  await choose(page, '#time', 'clock:60000:1000')
+  await page.click('#new-white')
+  await clickMove(page, 'e2', 'e4')
+  await waitForPlies(page, 2)
+  const clocks = await page.locator('.clock').allTextContents()
+  check(clocks.some((t) => /^White \d:\d\d$/.test(t)) && clocks.some((t) => /^Black \d:\d\d$/.test(t)),
+        `clocks shown as ${JSON.stringify(clocks)}`)
+  const told = await page.evaluate(() => window.sorrelgrange.engine.sent.join('\n'))
+  check(/go wtime \d+ btime \d+ winc 1000 binc 1000/.test(told), 'the engine was not given the clocks')
+  check(told.includes('setoption name Skill Level value 3'), 'the skill level was not sent')
+  await choose(page, '#level', 'full')
+  await choose(page, '#time', 'move:100')
+
   // Analysis: three lines, kept up to date as moves are made, and a new
   // game in the middle of it.
   await page.click('#new-white')
