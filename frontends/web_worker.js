@@ -210,6 +210,18 @@ if (SorrelgrangeIO.nodeJs) {
   Module['preRun'] = Module['preRun'] || [];
   Module['preRun'].push(function () {
     var fs = require('fs');
+    // A FIFO or a device of the host shows as what it is (emscripten's
+    // NODEFS knows folders, files and links only), not to be opened; and
+    // /dev/zero is there as on the host.
+    var createNode = NODEFS.createNode;
+    NODEFS.createNode = function (parent, name, mode, dev) {
+      if (!FS.isFIFO(mode) && !FS.isChrdev(mode) && !FS.isBlkdev(mode)) return createNode(parent, name, mode, dev);
+      var node = FS.createNode(parent, name, mode);
+      node.node_ops = NODEFS.node_ops;
+      node.stream_ops = {open: function () { throw new FS.ErrnoError(ERRNO_CODES.ENXIO); }};
+      return node;
+    };
+    try { FS.createDevice('/dev', 'zero', function () { return 0; }, function () {}); } catch (e) {}
     fs.readdirSync('/').forEach(function (name) {
       var host = '/' + name;
       if (name === 'dev' || name === 'proc') return;
