@@ -442,6 +442,7 @@ void go(util::TextCursor& in) {
     // The book answers a move to play, not an analysis.
     limits.use_book = own_book && !unlimited;
     limits.fine_clock_checks = true;
+    limits.move_time = words.have_movetime && !unlimited;
     limits.strength = play_strength;
 
     pv_head_length = 0;

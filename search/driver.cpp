@@ -387,10 +387,11 @@ void play_weaker_line(const SearchOutput& output, bool stopped, int finished) {
 
 // A weakened search that ends this soon after its start waits, so that its
 // answer does not come as if it had not thought; at most half its budget,
-// and a stop ends the wait.
+// or all of it when the budget is the move's time. A stop ends the wait.
 void wait_as_if_thinking(int64_t thought_ms) {
     const int64_t budget = limits.time_budget_ms < time_ceiling_ms ? limits.time_budget_ms : time_ceiling_ms;
-    const int64_t until = search_start_ms + (thought_ms < budget / 2 ? thought_ms : budget / 2);
+    const int64_t wait = limits.move_time ? budget : thought_ms < budget / 2 ? thought_ms : budget / 2;
+    const int64_t until = search_start_ms + wait;
     while (util::clock_ms() < until && !stop_requested.load(std::memory_order_relaxed))
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
@@ -417,12 +418,10 @@ void choose_computer_move(const SearchOutput& output, const SearchLimits& given)
     const int lines = set_up_root(weak);
     if (play_from_book(output)) return;
     if (output.search_begin) output.search_begin();
-    // A weakened search goes without the table: its entries hold the
-    // fail-hard bounds of one line's window as exact scores, so a move that
-    // one line refuted would come back in the next line with the first
-    // line's score, and the candidates' scores must be their own.
-    const bool table = limits.use_table && !weak;
-    if (!table) tt_set_in_use(false);
+    // A weakened search uses the table too: its entries are exact scores
+    // or bounds that answer only the windows they settle, so each
+    // candidate line's score is its own.
+    if (!limits.use_table) tt_set_in_use(false);
 
     // 5. Iterative deepening, up to the deadline or a stop
     const int root_ply = search_ply;

@@ -52,9 +52,12 @@ struct SearchLimits {
     // The book is asked only when this is set (an analysis, and the tools
     // that benchmark the search, leave it off).
     bool use_book = true;
-    // The table is probed and filled (a weakened search goes without it all
-    // the same: see choose_computer_move).
+    // The table is probed and filled.
     bool use_table = true;
+    // The budget is the time this move is to take (UCI's movetime): a
+    // weakened search that is over sooner waits for the rest of it, as a
+    // search at full strength would take all of it.
+    bool move_time = false;
     // Also read the clock at every poll of the search, not only at its mask
     // test (search/search.h): for budgets of a few milliseconds.
     bool fine_clock_checks = false;
