@@ -1,12 +1,16 @@
-// pawn_shape_score with the processor's population count instruction:
-// built with it on x86-64 only, run only while util::cpu::features.popcnt
-// is on. The same answers as the plain path.
+// pawn_shape_score with the processor's population count instruction (a
+// kernel of util/cpu.h's kind): x86-64 builds only, run only while
+// util::cpu::features.popcnt is on. The same answers as the plain path.
 #pragma once
 
 #include <cstdint>
 
+#include "util/cpu.h"
+
+#if SORRELGRANGE_X86_KERNELS
 namespace eval::popcnt {
 
-int shape_score(uint64_t own);
+[[gnu::target("popcnt")]] int shape_score(uint64_t own);
 
 }  // namespace eval::popcnt
+#endif

@@ -7,6 +7,7 @@
 #include "frontends/console.h"
 #include "frontends/settings.h"
 #include "frontends/version.h"
+#include "util/cpu.h"
 #include "util/platform.h"
 
 namespace {
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("Sorrelgrange %s\n", frontends::VERSION);
+        std::printf("Sorrelgrange %s\n%s\n", frontends::VERSION, util::cpu::kernels_line().c_str());
         return 0;
     }
     // The first word that is no option, or the one after an option.

@@ -16,6 +16,7 @@
 #include "search/search.h"
 #include "search/startup.h"
 #include "search/tt.h"
+#include "util/cpu.h"
 #include "util/platform.h"
 #include "util/text.h"
 
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
     limits.use_book = false;
     limits.depth_limit = depth;
 
+    std::printf("%s\n", util::cpu::kernels_line().c_str());
     const auto start = std::chrono::steady_clock::now();
     uint64_t total = 0;
     int index = 0;

@@ -1,5 +1,7 @@
 #include "util/cpu.h"
 
+#include <string>
+
 namespace util::cpu {
 
 Features detect() {
@@ -18,5 +20,19 @@ Features detect() {
 // from a static initialiser.
 const Features available = detect();
 Features features = available;
+
+std::string kernels_line() {
+    std::string line = "Kernels:";
+    bool any = false;
+#if SORRELGRANGE_X86_KERNELS
+    for (const Kernel& k : KERNELS) {
+        if (!(features.*k.flag)) continue;
+        line += any ? ", " : " ";
+        line += std::string(k.name) + " (" + k.instruction_set + ")";
+        any = true;
+    }
+#endif
+    return any ? line : line + " none (plain code on every path)";
+}
 
 }  // namespace util::cpu

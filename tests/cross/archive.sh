@@ -112,7 +112,7 @@ out=$(cd "$work/elsewhere" && printf 'uci\nposition startpos moves e2e4\ngo dept
 grep -qx 'sorrelgrange_5_00.ini found. Loading engine attributes.' <<<"$out" || fail "the unpacked engine found no settings file"
 grep -qx 'Opening book iccf10k.srg loaded!' <<<"$out" || fail "the unpacked engine loaded no book"
 grep -q '^bestmove [a-h][1-8][a-h][1-8]' <<<"$out" || fail "the unpacked engine gave no move"
-version_line=$("$build/target-run" "$top/sorrelgrange$suffix" --version)
+version_line=$("$build/target-run" "$top/sorrelgrange$suffix" --version | head -n 1)
 [ "$version_line" = "Sorrelgrange $version QX" ] || fail "--version: $version_line"
 
 [ "$failed" = 0 ] && echo "$name.$archive: contents, static programs, settings and book from its own folder"

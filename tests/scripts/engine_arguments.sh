@@ -44,7 +44,26 @@ installation'"'"'s data folder.
 '
 
 run 0 "$USAGE" "" --help
-run 0 $'Sorrelgrange 5.05 QX\n' "" --version
+# The second line names the processor kernels in use, which depend on the
+# machine and the build: its form; never an instruction set this processor
+# lacks; and in a native x86-64 build with the kernels, each kernel of a set
+# the processor has.
+kernels=$("$engine" --version | sed -n 2p)
+[[ "$kernels" =~ ^Kernels:\ (none\ \(plain\ code\ on\ every\ path\)|[a-z\ ]+\ \((avx2|popcnt)\)(,\ [a-z\ ]+\ \((avx2|popcnt)\))*)$ ]] ||
+    { echo "FAIL (--version): second line \"$kernels\""; failed=1; }
+expected_kernels=""
+for set in avx2 popcnt; do
+    if ! grep -qw "$set" /proc/cpuinfo; then
+        [[ "$kernels" == *"($set)"* ]] && { echo "FAIL (--version): $set named without the processor's $set"; failed=1; }
+    elif [[ $(uname -m) == x86_64 && -f "$build/CMakeCache.txt" ]] && ! grep -q '^SORRELGRANGE_KERNELS:BOOL=OFF' "$build/CMakeCache.txt"; then
+        [[ $set == avx2 ]] && expected_kernels+=", captures (avx2), move selection (avx2)"
+        [[ $set == popcnt ]] && expected_kernels+=", pawn shape (popcnt), perft count (popcnt)"
+    fi
+done
+if [[ -n "$expected_kernels" && "$kernels" != "Kernels: ${expected_kernels#, }" ]]; then
+    echo "FAIL (--version): \"$kernels\", expected \"Kernels: ${expected_kernels#, }\""; failed=1
+fi
+run 0 $'Sorrelgrange 5.05 QX\n'"$kernels"$'\n' "" --version
 run 2 "" $'sorrelgrange: unexpected argument "-h" (try --help)\n' -h
 run 2 "" $'sorrelgrange: unexpected argument "--HELP" (try --help)\n' --HELP
 run 2 "" $'sorrelgrange: unexpected argument "xboard" (try --help)\n' xboard
