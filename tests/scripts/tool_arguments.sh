@@ -82,12 +82,11 @@ $BOOK_USAGE" "$book" probe "$tmp/empty.srg" garbage
 refused "sorrelgrange-book: the FEN is no playable position: \"8/8/8/8/8/8/8/4K3 w - - 0 1\"
 $BOOK_USAGE" "$book" probe "$tmp/empty.srg" "8/8/8/8/8/8/8/4K3 w - - 0 1"
 # A book that cannot be read: the line says why (status 1). A FIFO and
-# /dev/zero are no such things to a Windows program under wine, nor to the
-# WebAssembly build under Node.js (its file system sees neither kind).
+# /dev/zero are no such things to a Windows program under wine.
 mkdir -p "$tmp/folder.bin"
 mkfifo "$tmp/fifo.bin"
 cases=("missing.bin:does not exist" "folder.bin:is a folder")
-[ "$(head -c 2 "$book")" = "#!" ] && grep -q -E '\.(exe|js)"' "$book" ||
+[ "$(head -c 2 "$book")" = "#!" ] && grep -q '\.exe"' "$book" ||
     cases+=("fifo.bin:is a FIFO, not a book file" "/dev/zero:is a device, not a book file")
 for case in "${cases[@]}"; do
     file=${case%%:*}
