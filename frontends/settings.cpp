@@ -15,7 +15,13 @@
 
 namespace frontends {
 
-char book_file_name[BOOK_FILE_NAME_SIZE] = "iccf10k.srg";
+char book_file_name[BOOK_FILE_NAME_SIZE];
+
+namespace {
+// The default book until a settings file is read (which sets a name in any
+// case): set before main, while nothing reads it yet.
+const bool default_book_named = (std::strcpy(book_file_name, DEFAULT_BOOK_FILE_NAME), true);
+}  // namespace
 std::string settings_folder;
 
 namespace {

@@ -22,10 +22,12 @@
 #include <string>
 #include <string_view>
 
+#include "search/tt.h"
+
 namespace frontends {
 
-constexpr int DEFAULT_TT_MEGABYTES = 4;
-constexpr const char* DEFAULT_BOOK_FILE_NAME = "iccf10k.srg";
+using search::DEFAULT_TT_MEGABYTES;
+constexpr char DEFAULT_BOOK_FILE_NAME[] = "iccf10k.srg";
 // A book name as long as a path may be (the settings file's value is the
 // rest of its line, blanks inside it kept); a longer one is refused.
 constexpr int BOOK_FILE_NAME_SIZE = 4096;

@@ -13,7 +13,7 @@ namespace search {
 
 TableEntry* tt_entries = nullptr;
 int tt_entry_count = 0;
-int tt_megabytes = 4;
+int tt_megabytes = DEFAULT_TT_MEGABYTES;
 uint64_t tt_peeks = 0, tt_hits = 0, tt_misses = 0;
 
 namespace {

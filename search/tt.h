@@ -12,6 +12,9 @@
 namespace search {
 
 constexpr int TT_MISS = -900000000;
+// The table's size when nothing else asks for one (the settings file's
+// default, the bench's size).
+constexpr int DEFAULT_TT_MEGABYTES = 4;
 // The kinds of a stored score: the position's value, or a bound on it
 // (the value is at least the score, or at most it).
 constexpr int BOUND_EXACT = 0;
