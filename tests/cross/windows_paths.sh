@@ -3,8 +3,9 @@
 # page (wine's is 1252, as on a Western European Windows): Polish, Cyrillic,
 # Chinese and emoji names, as a user's own folder often is. For each, the
 # engine and its tools copied there as the release archive unpacks them:
-#   1. started from another folder, it finds its settings file and book
-#      from its own path;
+#   1. started from another folder (where a folder named as the settings
+#      file is passed over), it finds its settings file and book from its
+#      own path;
 #   2. at the prompt it compiles a book from a collection in that folder
 #      into a book of such a name, byte-identical to the book of the same
 #      games under plain names, and loads a position file from there;
@@ -50,8 +51,12 @@ for name in 'Łukasz-Żółć' 'Шахматы' '象棋' '♞Schach😀'; do
     mkdir -p "$top/engine/data" "$top/elsewhere" "$top/partie" "$top/appdata/sorrelgrange"
     cp "$exe" "$build/sorrelgrange-book.exe" "$top/engine/"
     cp "$build/data/iccf10k.srg" "$settings_file" "$top/engine/data/"
+    # (a folder named as the settings file in the working folder is passed over)
+    mkdir "$top/elsewhere/sorrelgrange_5_00.ini"
     out=$(cd "$top/elsewhere" && printf 'uci\r\nposition startpos\r\ngo depth 2\r\nquit\r\n' |
           env -u SORRELGRANGE_DATA_DIR "$run" "$top/engine/sorrelgrange.exe")
+    rmdir "$top/elsewhere/sorrelgrange_5_00.ini"
+    grep -qx 'sorrelgrange_5_00.ini is not a regular file - passed over.' <<<"$out" || fail "$name: no line for the folder passed over"
     grep -qx 'sorrelgrange_5_00.ini found. Loading engine attributes.' <<<"$out" || fail "$name: the engine found no settings file"
     grep -qx 'Opening book iccf10k.srg loaded!' <<<"$out" || fail "$name: the engine loaded no book: $(grep -i book <<<"$out" | tail -1)"
     grep -q '^info string book move ' <<<"$out" || fail "$name: no book move"
