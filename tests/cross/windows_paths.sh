@@ -43,7 +43,8 @@ reference_stats=$(cd "$work/plain" && "$run" "$build/sorrelgrange-book.exe" stat
 start='rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1'
 reference_probe=$(cd "$work/plain" && "$run" "$build/sorrelgrange-book.exe" probe 'plain.srg' "$start" 2>&1 | tail -n +2)
 
-# (no blanks: the prompts and the settings file take a name as one word)
+# (no blanks: the prompts take a name as one word; the settings file's
+# book name, the rest of its line, gets one with a blank in step 3)
 for name in 'Łukasz-Żółć' 'Шахматы' '象棋' '♞Schach😀'; do
     top="$work/$name"
     win=$(windows_name "$top")
@@ -78,6 +79,11 @@ for name in 'Łukasz-Żółć' 'Шахматы' '象棋' '♞Schach😀'; do
     grep -qxF "Opening book partie\\$name.srg loaded!" <<<"$out" ||
         fail "$name: the settings file's book: $(grep -i book <<<"$out" | head -1)"
     grep -q '^info string book move ' <<<"$out" || fail "$name: no book move from the settings file's book"
+    cp "$top/partie/$name.srg" "$top/partie/$name 2.srg"
+    printf '#OPENING_BOOK_FILENAME %s\\partie\\%s 2.srg\r\n' "$win" "$name" >"$top/sorrelgrange_5_00.ini"
+    out=$(cd "$top" && printf 'exit\r\n' | "$run" "$exe")
+    grep -qxF "Opening book $win\\partie\\$name 2.srg loaded!" <<<"$out" ||
+        fail "$name: the settings file's book with a blank: $(grep -i book <<<"$out" | head -1)"
     out=$(cd "$top/elsewhere" && printf 'uci\r\nsetoption name BookFile value %s\r\nposition startpos\r\ngo depth 2\r\nquit\r\n' \
               "$book" | "$run" "$exe")
     grep -q '^info string book move ' <<<"$out" || fail "$name: BookFile: $(grep '^info string' <<<"$out" | head -1)"
