@@ -17,21 +17,13 @@
 #include <array>
 #include <cstdint>
 
+#include "core/move_stack.h"
 #include "core/position.h"
 #include "core/rules.h"
 #include "core/types.h"
 
 namespace core {
 
-constexpr int MOVE_STACK_SIZE = 32768;
-constexpr int64_t PROMOTION_ORDER_BASE = 1000000;
-constexpr int64_t CAPTURE_ORDER_BASE = 100000;
-// A capture's order score: the victim's value first, the attacker's second.
-constexpr int64_t capture_score(int victim, int attacker) { return CAPTURE_ORDER_BASE + 10 * victim - attacker; }
-
-extern std::array<MoveEntry, MOVE_STACK_SIZE> move_stack;
-extern std::array<int, MAX_PLY + 1> ply_list_start;
-extern std::array<int, MAX_PLY + 1> ply_list_end;
 // Order scores of quiet moves by origin and destination square, read when a
 // quiet move is listed; by default a table of zeros. The table
 // belongs to whoever orders the moves (the search points this at its

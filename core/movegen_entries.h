@@ -8,7 +8,8 @@
 #include <cstdint>
 
 #include "core/attacks.h"
-#include "core/movegen.h"
+#include "core/move_stack.h"
+#include "core/position.h"
 #include "core/rules.h"
 #include "util/bits.h"
 #include "util/cpu.h"
