@@ -352,6 +352,7 @@ struct Counts {
     int ended_early = 0;    // at a move that could not be translated or played
     int other_variant = 0;  // skipped: a Variant tag of another game
     int no_setup = 0;       // skipped: a FEN tag that cannot be set up
+    int64_t moves = 0;      // taken, in all games
 };
 
 enum class MoveResult { TAKEN, GAME_OVER, NOT_READ };
@@ -413,6 +414,7 @@ bool compile_games(Scan& s, BookOutput& out, int max_ply, Counts& counts, Compil
                 if (end != Token::MOVE) break;
                 const MoveResult result = take_move(word, out, compile, counts.games);
                 if (result == MoveResult::NOT_READ) ++counts.ended_early;
+                if (result == MoveResult::TAKEN) ++counts.moves;
                 if (result != MoveResult::TAKEN || ++taken > max_ply) break;
             }
         }
@@ -510,12 +512,20 @@ bool compile_pgn_book(const char* input_name, const char* output_name, int max_p
         written = out.error == 0;
     }
     const bool no_entries = compile.format == BookFormat::POLYGLOT && !no_games && entries == 0 && written;
-    const int write_error = close_output(out, written && read_error == 0 && !no_games && !no_entries);
+    // Nor do games of which not one move could be read (the old book is
+    // better than an empty one).
+    const bool unreadable = compile.format == BookFormat::SRG && !no_games && written && read_error == 0 &&
+                            counts.moves == 0 && counts.ended_early + counts.other_variant + counts.no_setup > 0;
+    const int write_error = close_output(out, written && read_error == 0 && !no_games && !no_entries && !unreadable);
     util::release_file_size_signal();
     clear_polyglot_entries();
 
     if (no_games && write_error == 0) {
         std::printf("No games found in %s: the book was not written.\n", input_name);
+        return false;
+    }
+    if (unreadable && write_error == 0) {
+        std::printf("No move of %s could be read: the book was not written.\n", input_name);
         return false;
     }
     if (no_entries && read_error == 0 && write_error == 0) {

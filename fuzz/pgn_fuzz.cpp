@@ -86,6 +86,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+// The book already there (a compile replaces only a book): every refusal
+// must leave it byte for byte.
+const std::string OLD_BOOK = "[Book IO Version: 3.00]old book record.";
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     int max_ply = 900;
@@ -97,9 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::write_file("in.pgn", text);
     // Text with NUL bytes past the limit is no text: refused, an old book stays.
     if (std::count(text.begin(), text.end(), '\0') > book::PGN_NUL_LIMIT) {
-        fuzz::write_file("out.srg", "old book");
+        fuzz::write_file("out.srg", OLD_BOOK);
         fuzz::require(!book::compile_pgn_book("in.pgn", "out.srg", max_ply), "a text of NUL bytes compiled");
-        fuzz::require(fuzz::read_file("out.srg") == "old book", "a text of NUL bytes replaced the book");
+        fuzz::require(fuzz::read_file("out.srg") == OLD_BOOK, "a text of NUL bytes replaced the book");
         fuzz::check_position(true);
         search_ply = 0;
         return 0;
@@ -108,18 +112,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // (as almost all such inputs are), they are refused and an old book stays.
     if (book::compression_of(reinterpret_cast<const unsigned char*>(text.data()), text.size()) !=
         book::Compression::NONE) {
-        fuzz::write_file("out.srg", "old book");
+        fuzz::write_file("out.srg", OLD_BOOK);
         if (!book::compile_pgn_book("in.pgn", "out.srg", max_ply))
-            fuzz::require(fuzz::read_file("out.srg") == "old book", "a refused collection replaced the book");
+            fuzz::require(fuzz::read_file("out.srg") == OLD_BOOK, "a refused collection replaced the book");
         fuzz::check_position(true);
         search_ply = 0;
         return 0;
     }
     // No tag section, no game: nothing is written, and an old book stays.
     if (text.find('[') == std::string_view::npos) {
-        fuzz::write_file("out.srg", "old book");
+        fuzz::write_file("out.srg", OLD_BOOK);
         fuzz::require(book::compile_pgn_book("in.pgn", "out.srg", max_ply) == 0, "a book without games");
-        fuzz::require(fuzz::read_file("out.srg") == "old book", "a collection without games replaced the book");
+        fuzz::require(fuzz::read_file("out.srg") == OLD_BOOK, "a collection without games replaced the book");
         fuzz::check_position(true);
         search_ply = 0;
         return 0;
@@ -127,13 +131,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A "[" may stand inside a comment, where it starts no game: text that
     // holds no game is refused, and the old book stays. Text that the first
     // compile takes must compile again with small reads.
-    fuzz::write_file("out.srg", "old book");
+    fuzz::write_file("out.srg", OLD_BOOK);
     const bool compiled = book::compile_pgn_book("in.pgn", "out.srg", max_ply);
     fuzz::check_position(true);
     fuzz::require(search_ply == 0 || game_ply > 0, "search_ply left over");
     search_ply = 0;
     if (!compiled) {
-        fuzz::require(fuzz::read_file("out.srg") == "old book", "a refused collection replaced the book");
+        fuzz::require(fuzz::read_file("out.srg") == OLD_BOOK, "a refused collection replaced the book");
         return 0;
     }
 

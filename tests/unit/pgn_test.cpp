@@ -354,6 +354,24 @@ TEST_F(PgnCompile, NoGameWritesNothing) {
     }
 }
 
+// Games of which not one move can be read (or that are all skipped) make
+// no book: the old one stays.
+TEST_F(PgnCompile, UnreadableGamesWriteNoBook) {
+    for (const char* text : {"[Event \"a\"]\n1. Xe4 *\n[Event \"b\"]\n1. e5 *\n",
+                             "[Event \"a\"]\n[Variant \"Atomic\"]\n1. e4 *\n"}) {
+        SCOPED_TRACE(text);
+        write("book.srg", OLD_BOOK);
+        EXPECT_EQ(compile(text, 40), 0);
+        EXPECT_TRUE(printed_.ends_with("No move of " + path("games.pgn") + " could be read: the book was not written.\n"))
+            << printed_;
+        EXPECT_EQ(read("book.srg"), OLD_BOOK);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+    }
+    // A game without moves is no unreadable game: its book is the header.
+    ASSERT_EQ(compile("[Event \"a\"]\n*\n", 40), 1);
+    EXPECT_EQ(read("book.srg"), HEADER);
+}
+
 // The compile replaces a book or an empty file, and refuses any other file
 // before it reads a game: the file stays as it was.
 TEST_F(PgnCompile, OnlyABookIsReplaced) {
