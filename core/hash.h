@@ -1,12 +1,14 @@
 // Zobrist keys of positions. The keys are drawn from the GNU C library's
 // rand() sequence for the seed 12345 and are part of the book file format:
-// a book only matches positions when the keys are exactly these.
+// a book only matches positions when the keys are exactly these. The key
+// of the position itself, which reads the board, is the position's
+// (core/position.h: hash_key, position_key, compute_hash).
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-#include "core/position.h"
+#include "core/types.h"
 
 namespace core {
 
@@ -36,8 +38,9 @@ struct ZobristKeys {
 };
 extern ZobristKeys zobrist;
 
+// Draws the keys; core::set_cell_keys then puts the pieces' keys into the
+// position's cell terms.
 void init_zobrist_keys();
-uint64_t compute_hash();
 
 // One cell's share of the key: nothing for an empty cell.
 inline uint64_t cell_key(BoardCell cell, int sq) {
@@ -49,9 +52,5 @@ inline uint64_t cell_key(BoardCell cell, int sq) {
 inline uint64_t key_from_parts(uint64_t cells, int rights, int ep, int side) {
     return cells ^ zobrist.castle[rights & ALL_CASTLE_RIGHTS] ^ zobrist.en_passant[ep] ^ (zobrist.side & -uint64_t(side == BLACK));
 }
-
-// The key of the position as it stands, from the running board_key and
-// the fields: always equal to compute_hash(), which scans the board.
-inline uint64_t position_key() { return key_from_parts(board_key, castle_rights, ep_square, side_to_move); }
 
 }  // namespace core

@@ -1,7 +1,5 @@
 #include "core/position.h"
 
-#include "core/hash.h"
-
 namespace core {
 
 namespace detail {
@@ -51,6 +49,22 @@ void setup_initial_position() {
         return cells;
     }();
     put_board(INITIAL);
+}
+
+void set_cell_keys() {
+    for (CellTerms& t : cell_terms) t.key = 0;
+    for (int kind = PAWN; kind <= KING; ++kind)
+        for (int color = WHITE; color <= BLACK; ++color)
+            for (int sq = 0; sq < 64; ++sq)
+                cell_terms[cell_index(color, kind, sq)].key = zobrist.piece[kind - 1][color][sq];
+    board_key = 0;
+    for (int sq = 0; sq < 64; ++sq) board_key ^= cell_terms[cell_index(board[sq].color, board[sq].kind, sq)].key;
+}
+
+uint64_t compute_hash() {
+    uint64_t key = 0;
+    for (int sq = 0; sq < 64; ++sq) key ^= cell_key(board[sq], sq);
+    return key_from_parts(key, castle_rights, ep_square, side_to_move);
 }
 
 void set_cell_weights(const CellWeights& weights) {

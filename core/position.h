@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/hash.h"
 #include "core/rules.h"
 #include "core/types.h"
 #include "util/bits.h"
@@ -45,7 +46,7 @@ extern std::array<std::array<int, 8>, 3> piece_counts;
 // What put_cell adds up per cell, indexed by cell_index (colour, kind & 7,
 // square); NO_COLOR and EMPTY entries hold zeros.
 //   key     the Zobrist key of that piece on that square, filled by
-//           init_zobrist_keys; board_key is the exclusive or of the keys of
+//           set_cell_keys; board_key is the exclusive or of the keys of
 //           all cells: compute_hash() without the scan.
 //   weight  the square weights of whoever evaluates positions, summed per
 //           colour in weight_sums so that an evaluation reads sums instead
@@ -62,6 +63,9 @@ extern std::array<CellTerms, CELL_INDEX_COUNT> cell_terms;
 extern uint64_t board_key;
 extern std::array<uint64_t, 3> weight_sums;  // [colour]
 
+// Puts the pieces' keys of core::zobrist (drawn by init_zobrist_keys) in
+// place and sums the board under them.
+void set_cell_keys();
 using CellWeights = std::array<uint64_t, CELL_INDEX_COUNT>;  // by cell_index
 // Puts the weights in place and sums the board under them.
 void set_cell_weights(const CellWeights& weights);
@@ -87,6 +91,11 @@ extern int game_ply;
 extern int history_floor;
 extern std::array<UndoEntry, UNDO_CAPACITY> undo_stack;
 extern int search_ply;
+
+// The key of the position as it stands, from the running board_key and
+// the fields: always equal to compute_hash(), which scans the board.
+inline uint64_t position_key() { return key_from_parts(board_key, castle_rights, ep_square, side_to_move); }
+uint64_t compute_hash();
 
 // ".PNBRQK", indexed by kind; black pieces print in lower case.
 constexpr std::string_view PIECE_LETTERS = ".PNBRQK";

@@ -91,8 +91,6 @@ bool end_game_if_over(int& computer_side) {
     return true;
 }
 
-search::Strength play_strength;
-
 namespace {
 constexpr search::SearchLimits initial_play_limits() {
     search::SearchLimits l;

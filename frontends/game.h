@@ -41,14 +41,11 @@ bool end_game_if_over(int& computer_side);
 // has fixed one.
 constexpr int PLAY_DEPTH_LIMIT = 32;
 
-// The strength every front end plays at: the settings file, the console's
-// "strength" and the protocols' options set it.
-extern search::Strength play_strength;
 // The limits of play at the console and under xboard: "st", "sd" and
 // xboard's "time" set them; no time limit and PLAY_DEPTH_LIMIT until then.
 extern search::SearchLimits play_limits;
 // The limits of the computer's turn (and of xboard's "hint"): play_limits
-// at the strength in force.
+// at the strength in force (play_strength, frontends/settings.h).
 search::SearchLimits turn_limits();
 
 // The "st N" and "sd N" of the console and xboard: N seconds a move with no

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "frontends/game.h"
 #include "search/strength.h"
 #include "search/tt.h"
 #include "util/platform.h"
@@ -16,6 +15,7 @@
 namespace frontends {
 
 char book_file_name[BOOK_FILE_NAME_SIZE];
+search::Strength play_strength;
 
 namespace {
 // The default book until a settings file is read (which sets a name in any

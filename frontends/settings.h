@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "search/strength.h"
 #include "search/tt.h"
 
 namespace frontends {
@@ -38,6 +39,9 @@ constexpr const char* DATA_DIR_VARIABLE = "SORRELGRANGE_DATA_DIR";
 constexpr const char* STRENGTH_SEED_VARIABLE = "SORRELGRANGE_STRENGTH_SEED";
 
 extern char book_file_name[BOOK_FILE_NAME_SIZE];
+// The strength every front end plays at: the settings file, the console's
+// "strength" (set_strength) and the protocols' options set it.
+extern search::Strength play_strength;
 // The folder of the settings file that load_found_settings read, when it was
 // not the working folder's; empty otherwise.
 extern std::string settings_folder;

@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/hash.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
 #include "core/position.h"

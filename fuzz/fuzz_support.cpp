@@ -8,12 +8,13 @@
 #include <cstring>
 #include <filesystem>
 
-#include "core/hash.h"
+#include "core/position.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
 #include "frontends/game.h"
 #include "frontends/input.h"
 #include "frontends/options.h"
+#include "frontends/settings.h"
 #include "frontends/uci.h"
 #include "search/driver.h"
 #include "search/search.h"

@@ -21,7 +21,6 @@
 #include "book/book.h"
 #include "book/collection.h"
 #include "book/pgn.h"
-#include "core/hash.h"
 #include "core/makemove.h"
 #include "core/position.h"
 #include "frontends/game.h"

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <string>
 
-#include "core/hash.h"
 #include "core/position.h"
 #include "core/rules.h"
 #include "core/setup.h"

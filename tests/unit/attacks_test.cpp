@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/attacks.h"
-#include "core/hash.h"
 #include "core/position.h"
 #include "frontends/game.h"
 #include "support.h"

@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "core/hash.h"
 #include "core/makemove.h"
 #include "core/position.h"
 #include "core/setup.h"

@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/hash.h"
 #include "core/makemove.h"
 #include "core/position.h"
 #include "core/setup.h"

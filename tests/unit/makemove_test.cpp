@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/attacks.h"
-#include "core/hash.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
 #include "core/position.h"

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "core/hash.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
 #include "core/position.h"

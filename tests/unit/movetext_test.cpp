@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "core/hash.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
 #include "core/position.h"

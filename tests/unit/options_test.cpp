@@ -6,6 +6,7 @@
 
 #include "frontends/game.h"
 #include "frontends/options.h"
+#include "frontends/settings.h"
 #include "search/strength.h"
 
 namespace {

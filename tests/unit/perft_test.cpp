@@ -15,7 +15,6 @@
 #include <cstring>
 #include <vector>
 
-#include "core/hash.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
 #include "core/perft.h"

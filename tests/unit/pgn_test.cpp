@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "book/pgn.h"
-#include "core/hash.h"
 #include "core/makemove.h"
 #include "core/position.h"
 #include "frontends/game.h"

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <string>
 
-#include "core/hash.h"
 #include "core/makemove.h"
 #include "core/position.h"
 #include "frontends/game.h"

@@ -2,7 +2,6 @@
 // rights a placement implies, and the copy that a refused one falls back on.
 #include <gtest/gtest.h>
 
-#include "core/hash.h"
 #include "core/makemove.h"
 #include "notation/movetext.h"
 #include "core/position.h"

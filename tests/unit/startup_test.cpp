@@ -2,7 +2,6 @@
 // to run without it.
 #include <gtest/gtest.h>
 
-#include "core/hash.h"
 #include "core/movegen.h"
 #include "core/position.h"
 #include "eval/evaluate.h"

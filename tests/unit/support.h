@@ -15,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/hash.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
 #include "core/position.h"
