@@ -12,8 +12,9 @@ that is not listed, or an include of a folder of ROOT that is no layer, is an
 error too. Angle-bracket includes of anything else (<cstdio>, <sys/mman.h>,
 <gtest/gtest.h>) are the system's and not looked at. A CMake build folder
 (one that holds a CMakeCache.txt), whatever its name and wherever it is, is
-not looked at either. The files' include graph must have no cycle. Each error is one line on standard error; the exit status
-is 1 when there is any.
+not looked at either. The files' include graph must have no cycle, nor the
+graph of the modules (a header and its source) of one folder. Each error is
+one line on standard error; the exit status is 1 when there is any.
 """
 import os
 import re
@@ -124,6 +125,40 @@ def check(root):
     for node in sorted(graph):
         if node not in state:
             visit(node)
+    errors += module_cycles(graph)
+    return errors
+
+
+def module_cycles(graph):
+    """Cycles between the modules of one folder.
+
+    A module is a header and its source (eval/pawns.h and eval/pawns.cpp
+    are eval/pawns): the files' graph can be free of cycles while a header
+    of one module includes another's whose source includes the first."""
+    module = lambda path: os.path.splitext(path)[0]
+    edges = {}
+    for path, targets in graph.items():
+        here = edges.setdefault(module(path), set())
+        for target in targets:
+            if os.path.dirname(target) == os.path.dirname(path) and module(target) != module(path):
+                here.add(module(target))
+    errors, state, stack = [], {}, []
+
+    def visit(node):
+        state[node] = 1
+        stack.append(node)
+        for nxt in sorted(edges.get(node, ())):
+            if state.get(nxt) == 1:
+                cycle = stack[stack.index(nxt):] + [nxt]
+                errors.append("include cycle between the modules of a folder: " + " -> ".join(cycle))
+            elif nxt not in state:
+                visit(nxt)
+        stack.pop()
+        state[node] = 2
+
+    for node in sorted(edges):
+        if node not in state:
+            visit(node)
     return errors
 
 
@@ -163,6 +198,15 @@ def self_test():
          "include cycle"),
         ("cycle through a subfolder", {"core/a.h": '#include "core/deep/b.h"', "core/deep/b.h": '#include "../a.h"'},
          "include cycle"),
+        ("module cycle", {"eval/a.h": '#include "eval/b.h"', "eval/b.h": "", "eval/b.cpp": '#include "eval/b.h"\n'
+                          '#include "eval/a.h"'}, "include cycle between the modules of a folder: eval/a -> eval/b"),
+        ("module cycle, bare names", {"book/a.h": '#include "b.h"', "book/b.h": "", "book/b.cpp": '#include "a.h"'},
+         "modules of a folder: book/a -> book/b -> book/a"),
+        ("a header and its source", {"eval/a.h": "", "eval/a.cpp": '#include "eval/a.h"'}, None),
+        ("modules of two folders", {"core/a.h": "", "core/a.cpp": '#include "eval/b.h"', "eval/b.h": '#include "core/a.h"'},
+         "upward include"),
+        ("modules in a row", {"eval/a.cpp": '#include "eval/b.h"', "eval/b.h": "", "eval/b.cpp": '#include "eval/c.h"',
+                              "eval/c.h": ""}, None),
         ("unknown folder", {"gui/g.cpp": '#include "core/a.h"', "core/a.h": ""}, "no layer"),
         ("tools are outside", {"tools/t.cpp": '#include "frontends/f.h"', "frontends/f.h": ""}, None),
         # Build folders of any name: CMake's own sources of its checks
