@@ -352,6 +352,48 @@ int write_bytes(int fd, const void* bytes, size_t count) {
 
 void close_file(int fd) { _close(fd); }
 
+namespace {
+
+// The temporary file of the replace under way: an event that ends the
+// process (Ctrl+C, Ctrl+Break, a closed console, a log-off or shut-down)
+// marks it for deletion, so that it goes when the process's handle to it
+// closes as the process ends, and then leaves the event to the handling
+// that was there before. Ctrl+C stays ignored where the process ignores
+// SIGINT (the xboard mode does). The lock keeps an event from marking the
+// file while finish_replace closes and renames it.
+SRWLOCK guard_lock = SRWLOCK_INIT;
+HANDLE guarded_handle = INVALID_HANDLE_VALUE;
+bool interrupt_ignored = false;
+bool guard_registered = false;
+
+void mark_for_deletion(HANDLE h) {
+    FILE_DISPOSITION_INFO disposition = {};
+    disposition.DeleteFile = TRUE;
+    SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+BOOL WINAPI delete_guarded_file(DWORD event) {
+    AcquireSRWLockExclusive(&guard_lock);
+    if (guarded_handle != INVALID_HANDLE_VALUE && !(event == CTRL_C_EVENT && interrupt_ignored)) {
+        mark_for_deletion(guarded_handle);
+        guarded_handle = INVALID_HANDLE_VALUE;
+    }
+    ReleaseSRWLockExclusive(&guard_lock);
+    return FALSE;
+}
+
+void guard_file(HANDLE h) {
+    void (*const before)(int) = std::signal(SIGINT, SIG_IGN);
+    if (before != SIG_ERR) std::signal(SIGINT, before);
+    AcquireSRWLockExclusive(&guard_lock);
+    interrupt_ignored = before == SIG_IGN;
+    guarded_handle = h;
+    ReleaseSRWLockExclusive(&guard_lock);
+    guard_registered = SetConsoleCtrlHandler(delete_guarded_file, TRUE) != 0;
+}
+
+}  // namespace
+
 int begin_replace(const char* name, const FileInfo& existing, ReplacedFile& out) {
     const std::wstring w = wide(name);
     if (existing.exists && !existing.regular) {
@@ -375,16 +417,29 @@ int begin_replace(const char* name, const FileInfo& existing, ReplacedFile& out)
             CloseHandle(h);
         }
     }
-    // A fresh name beside the target, created only if it did not exist.
+    // A fresh name beside the target, created only if it did not exist, with
+    // the right to delete it that an interrupt needs.
     static unsigned counter = unsigned(GetCurrentProcessId()) * 2654435761u ^ unsigned(GetTickCount());
     for (int attempt = 0; attempt < 100; ++attempt) {
         wchar_t suffix[16];
         std::swprintf(suffix, 16, L".tmp-%06x", ++counter & 0xffffff);
         out.temporary = out.target.native() + suffix;
-        out.fd = _wopen(out.temporary.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                        _S_IREAD | _S_IWRITE);
-        if (out.fd >= 0) return 0;
-        if (errno != EEXIST) return errno;
+        HANDLE h = CreateFileW(out.temporary.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                               nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+            return errno_of(error);
+        }
+        out.fd = _open_osfhandle(intptr_t(h), _O_WRONLY | _O_BINARY);
+        if (out.fd < 0) {
+            const int error = errno;
+            mark_for_deletion(h);
+            CloseHandle(h);
+            return error;
+        }
+        guard_file(h);
+        return 0;
     }
     return EEXIST;
 }
@@ -392,14 +447,24 @@ int begin_replace(const char* name, const FileInfo& existing, ReplacedFile& out)
 int finish_replace(ReplacedFile& out, bool keep) {
     int error = 0;
     if (keep && !out.in_place && _commit(out.fd) != 0) error = errno;
+    if (out.in_place) {
+        if (_close(out.fd) != 0 && keep && error == 0) error = errno;
+        out.fd = -1;
+        return error;
+    }
+    AcquireSRWLockExclusive(&guard_lock);
+    const bool marked = guarded_handle == INVALID_HANDLE_VALUE;  // by an event ending the process
+    guarded_handle = INVALID_HANDLE_VALUE;
     if (_close(out.fd) != 0 && keep && error == 0) error = errno;
     out.fd = -1;
-    if (out.in_place) return error;
-    if (keep && error == 0 &&
+    if (keep && error == 0 && !marked &&
         !MoveFileExW(out.temporary.c_str(), out.target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         error = errno_of(GetLastError());
     if (!keep || error != 0) _wunlink(out.temporary.c_str());
-    return error;
+    ReleaseSRWLockExclusive(&guard_lock);
+    if (guard_registered) SetConsoleCtrlHandler(delete_guarded_file, FALSE);
+    guard_registered = false;
+    return marked && keep && error == 0 ? EINTR : error;
 }
 
 // Windows has no file-size-limit signal.
