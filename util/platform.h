@@ -162,8 +162,8 @@ struct ReplacedFile {
 };
 // `existing` is file_info(name). Returns 0, or the errno of the failure with
 // nothing created. Until finish_replace, a signal that ends the process
-// (SIGINT, SIGTERM, SIGHUP, where the system has them) removes the temporary
-// file first. A new book gets the permissions a plain create would
+// (SIGINT, SIGTERM, SIGHUP, where the system has them; on Windows Ctrl+C,
+// Ctrl+Break and a closed console) removes the temporary file first. A new book gets the permissions a plain create would
 // give, a replaced one those of the book it replaces.
 int begin_replace(const char* name, const FileInfo& existing, ReplacedFile& out);
 // keep: flush to the disk, close and put the book in place (the temporary
