@@ -44,7 +44,10 @@ field() { dpkg-deb -f "$deb" "$1"; }
 for pair in "Package=sorrelgrange" "Version=$version" "Architecture=$arch" "Section=games" "Priority=optional" \
             "Maintainer=Sorrelgrange developers <sorrelgrange@example.org>" \
             "Description=chess engine for the terminal, xboard and UCI interfaces"; do
-  got=$(field "${pair%%=*}" | head -1)
+  # sed reads the whole field: head would close the pipe after the first
+  # line, and a multi-line field's writer then dies of SIGPIPE, which
+  # pipefail turns into a silent exit of the test.
+  got=$(field "${pair%%=*}" | sed -n 1p)
   [[ "$got" == "${pair#*=}" ]] || die "control field ${pair%%=*} is \"$got\", expected \"${pair#*=}\""
 done
 # Depends comes from the libraries the programs link.
