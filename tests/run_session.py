@@ -300,6 +300,14 @@ def main():
         if os.path.isdir(base + ".files"):
             shutil.copytree(base + ".files", work, dirs_exist_ok=True)
         proc, missed = run_engine(runner + [engine], session, work, emulated=bool(runner))
+        if runner and proc.returncode != 0 and not proc.stdout:
+            # The engine's banner is its first output whatever the session:
+            # nothing at all and a failure is the emulator that did not
+            # start it (wine, now and then, under a full machine). Once more.
+            sys.stderr.write(f"the program under {runner[0]} printed nothing (status {proc.returncode}): run again\n")
+            if os.path.isdir(base + ".files"):
+                shutil.copytree(base + ".files", work, dirs_exist_ok=True)
+            proc, missed = run_engine(runner + [engine], session, work, emulated=True)
         actual = proc.stdout.decode("latin-1")
         failures = [f"no line starting with {m!r} within {WAIT_SECONDS} s of the wait for it" for m in missed]
         with open(session, "rb") as f:
