@@ -237,12 +237,9 @@ def session_tests(build):
 def run_once(engine, session):
     """The output and the faults of one run of a session."""
     base = session[: -len(".in")]
-    status = 0
-    if os.path.exists(base + ".status"):
-        status = int(open(base + ".status").read().strip())
+    status = run_session.expected_status(base)
     with tempfile.TemporaryDirectory() as work:
-        if os.path.isdir(base + ".files"):
-            shutil.copytree(base + ".files", work, dirs_exist_ok=True)
+        run_session.copy_session_files(base, work)
         proc, missed = run_session.run_engine([engine], session, work)
         actual = proc.stdout.decode("latin-1")
         faults = [f"no answer to the wait for {m!r}" for m in missed]

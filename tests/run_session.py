@@ -282,6 +282,19 @@ def run_engine(command, session, work, emulated=False):
     return subprocess.CompletedProcess(proc.args, proc.returncode, b"".join(out.lines)), missed
 
 
+def expected_status(base):
+    """The exit status a session expects: its .status file's, else 0."""
+    if os.path.exists(base + ".status"):
+        return int(open(base + ".status").read().strip())
+    return 0
+
+
+def copy_session_files(base, work):
+    """Puts the session's own files (BASE.files/, when there is one) in its folder."""
+    if os.path.isdir(base + ".files"):
+        shutil.copytree(base + ".files", work, dirs_exist_ok=True)
+
+
 def main():
     args = sys.argv[1:]
     runner = []
@@ -293,20 +306,16 @@ def main():
     base = session[: -len(".in")]
     with open(base + ".out", "rb") as f:
         expected = f.read().decode("latin-1")
-    status = 0
-    if os.path.exists(base + ".status"):
-        status = int(open(base + ".status").read().strip())
+    status = expected_status(base)
     with tempfile.TemporaryDirectory() as work:
-        if os.path.isdir(base + ".files"):
-            shutil.copytree(base + ".files", work, dirs_exist_ok=True)
+        copy_session_files(base, work)
         proc, missed = run_engine(runner + [engine], session, work, emulated=bool(runner))
         if runner and proc.returncode != 0 and not proc.stdout:
             # The engine's banner is its first output whatever the session:
             # nothing at all and a failure is the emulator that did not
             # start it (wine, now and then, under a full machine). Once more.
             sys.stderr.write(f"the program under {runner[0]} printed nothing (status {proc.returncode}): run again\n")
-            if os.path.isdir(base + ".files"):
-                shutil.copytree(base + ".files", work, dirs_exist_ok=True)
+            copy_session_files(base, work)
             proc, missed = run_engine(runner + [engine], session, work, emulated=True)
         actual = proc.stdout.decode("latin-1")
         failures = [f"no line starting with {m!r} within {WAIT_SECONDS} s of the wait for it" for m in missed]
