@@ -236,14 +236,9 @@ bool set_up_fen(util::TextCursor& in) {
         if (!fen.empty()) fen += ' ';
         fen += w;
     }
-    const char* fault = nullptr;
-    switch (notation::set_up_fen_record(fen)) {
-        case notation::FenRecord::SET_UP: return true;
-        case notation::FenRecord::FIELD_COUNT: fault = "4 to 6 fields expected"; break;
-        case notation::FenRecord::SIDE: fault = "the side to move must be w or b"; break;
-        case notation::FenRecord::REFUSED: fault = "unreadable"; break;
-        case notation::FenRecord::NOT_PLAYABLE: fault = "not a playable position"; break;
-    }
+    const notation::FenRecord result = notation::set_up_fen_record(fen);
+    if (result == notation::FenRecord::SET_UP) return true;
+    const char* fault = notation::fen_record_message(result, notation::FenMessageForm::PROTOCOL);
     send("info string invalid FEN (%s): %s", fault, fen.c_str());
     return false;
 }

@@ -167,4 +167,16 @@ FenRecord set_up_fen_record(std::string_view record) {
     return set_up_fen_text(record, why);
 }
 
+const char* fen_record_message(FenRecord result, FenMessageForm form) {
+    const bool tool = form == FenMessageForm::TOOL;
+    switch (result) {
+        case FenRecord::SET_UP: break;
+        case FenRecord::FIELD_COUNT: return tool ? "the FEN needs 4 to 6 fields" : "4 to 6 fields expected";
+        case FenRecord::SIDE: return "the side to move must be w or b";
+        case FenRecord::REFUSED: return tool ? "cannot read the FEN" : "unreadable";
+        case FenRecord::NOT_PLAYABLE: return tool ? "the FEN is no playable position" : "not a playable position";
+    }
+    return nullptr;
+}
+
 }  // namespace notation

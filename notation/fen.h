@@ -41,4 +41,11 @@ FenRecord set_up_fen_text(std::string_view text, core::Unplayable& why);
 // 6 fields, the side to move "w" or "b", then set up as set_up_fen_text does.
 FenRecord set_up_fen_record(std::string_view record);
 
+// How each caller words a FenRecord: a protocol's reason in "info string
+// invalid FEN (<reason>): <record>", a tool's fault before the argument.
+enum class FenMessageForm { PROTOCOL, TOOL };
+// The reason `result` gives in `form`, without a line end; nullptr for
+// SET_UP.
+const char* fen_record_message(FenRecord result, FenMessageForm form);
+
 }  // namespace notation

@@ -17,7 +17,6 @@
 #include "notation/fen.h"
 #include "notation/movetext.h"
 #include "search/startup.h"
-#include "tools/fen_argument.h"
 #include "util/platform.h"
 
 using namespace core;
@@ -58,7 +57,7 @@ void note_to_stderr(book::BookNote note, const char* text) {
 // One line per move in file order (the order the engine's "book move i of
 // n" counts), its weight and its share of the position's legal weight.
 int probe(const char* name, const char* fen) {
-    if (const char* fault = tools::fen_fault(set_up_fen_record(fen))) return usage(fault, fen);
+    if (const char* fault = fen_record_message(set_up_fen_record(fen), FenMessageForm::TOOL)) return usage(fault, fen);
     if (!open_book(name)) return 1;
     static book::BookMove moves[book::BOOK_MOVES_LIMIT];
     const int n = book::book_moves(moves, book::BOOK_MOVES_LIMIT);

@@ -16,7 +16,6 @@
 #include "notation/fen.h"
 #include "notation/movetext.h"
 #include "search/startup.h"
-#include "tools/fen_argument.h"
 #include "util/platform.h"
 #include "util/text.h"
 
@@ -52,7 +51,7 @@ int main(int argc, char** argv) {
     search::start_engine();
     reset_position();
     // The same reading as a protocol's FEN: a position the generator can walk.
-    if (const char* fault = tools::fen_fault(set_up_fen_record(argv[1]))) return usage(fault, argv[1]);
+    if (const char* fault = fen_record_message(set_up_fen_record(argv[1]), FenMessageForm::TOOL)) return usage(fault, argv[1]);
 
     const auto start = std::chrono::steady_clock::now();
     uint64_t total = 0;

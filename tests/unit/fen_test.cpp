@@ -245,3 +245,16 @@ TEST(FenRecord, SetUpOrRefusedWhole) {
     }
     frontends::new_game();
 }
+
+// Every refusal has a reason in each form (a protocol and a tool print it
+// with %s), a set-up none.
+TEST(FenRecord, EveryRefusalHasAMessageInEachForm) {
+    for (const FenMessageForm form : {FenMessageForm::PROTOCOL, FenMessageForm::TOOL}) {
+        EXPECT_EQ(fen_record_message(FenRecord::SET_UP, form), nullptr);
+        for (const FenRecord r : {FenRecord::FIELD_COUNT, FenRecord::SIDE, FenRecord::REFUSED, FenRecord::NOT_PLAYABLE}) {
+            const char* text = fen_record_message(r, form);
+            ASSERT_NE(text, nullptr);
+            EXPECT_GT(std::string(text).size(), 0u);
+        }
+    }
+}
