@@ -26,6 +26,7 @@
 #include "search/timeman.h"
 #include "search/tt.h"
 #include "search/worker.h"
+#include "util/platform.h"
 #include "util/text.h"
 
 namespace frontends {
@@ -239,6 +240,21 @@ bool leaves_analysis_running(const std::string& word) {
     for (const char* quiet : {".", "analyze", "post", "nopost", "hard", "easy", "random", "computer", "name",
                               "accepted", "rejected", "otim", "result", "ics", "force"})
         if (word == quiet) return true;
+    return false;
+}
+
+// A build without threads runs the analysis on this thread, in slices, and
+// reads the lines that come in between them here: a blank one, or one that
+// leaves the analysis running, is taken (it does nothing then); any other
+// goes back to the input for the loop, and the search is asked to stop
+// (false), as the loop would stop it.
+bool line_during_search() {
+    std::string line;
+    if (!read_line(line)) return false;
+    util::TextCursor in{line};
+    const std::string word(in.word());
+    if (word.empty() || (analysis.active && !editor.active && leaves_analysis_running(word))) return true;
+    util::put_back_input(line);
     return false;
 }
 
@@ -458,6 +474,7 @@ void run_xboard_protocol() {
     level_increment = 0;
     editor = {};
     analysis = {};
+    search::line_during_search = line_during_search;
 
     std::string line;
     for (;;) {
