@@ -33,12 +33,6 @@ int64_t polyglot_fault_entry = 0;
 
 namespace {
 
-uint64_t read_le64(const unsigned char* p) {
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; --i) v = v << 8 | p[i];
-    return v;
-}
-
 // Opens a book for reading, or nullptr when it cannot be read as one: a
 // book is a regular file, a folder, a FIFO or a device is read as no file.
 std::FILE* open_book_file(const char* name) { return util::open_regular_file(name, "rb"); }
@@ -69,6 +63,22 @@ bool srg_header(const unsigned char* head, size_t n) {
 }
 
 }  // namespace
+
+BookEntry read_srg_record(const unsigned char* bytes) {
+    auto little_endian = [bytes](int at) {
+        uint64_t v = 0;
+        for (int i = 7; i >= 0; --i) v = v << 8 | bytes[at + i];
+        return v;
+    };
+    return {little_endian(0), little_endian(8)};
+}
+
+void write_srg_record(const BookEntry& record, unsigned char* bytes) {
+    for (int i = 0; i < 8; ++i) {
+        bytes[i] = static_cast<unsigned char>(record.key >> (8 * i));
+        bytes[8 + i] = static_cast<unsigned char>(record.move >> (8 * i));
+    }
+}
 
 BookFormat book_file_format(const char* name) {
     if (name == nullptr || name[0] == '\0') return BookFormat::SRG;
@@ -133,23 +143,9 @@ void close_polyglot() {
     polyglot_entries = 0;
 }
 
-// Reads `count` entries from entry `first` on into `bytes`; false when the
-// file does not deliver them.
-bool read_entries(int64_t first, int count, unsigned char* bytes) {
-    const size_t wanted = size_t(count) * POLYGLOT_ENTRY_SIZE;
-    size_t got = 0;
-    while (got < wanted) {
-        const long long r =
-            util::read_bytes_at(polyglot_fd, bytes + got, wanted - got, first * POLYGLOT_ENTRY_SIZE + int64_t(got));
-        if (r <= 0) return false;
-        got += size_t(r);
-    }
-    return true;
-}
-
 bool read_key(int64_t i, uint64_t& key) {
     unsigned char bytes[POLYGLOT_ENTRY_SIZE];
-    if (!read_entries(i, 1, bytes)) return false;
+    if (!read_polyglot_entries(polyglot_fd, i, 1, bytes)) return false;
     key = read_polyglot_entry(bytes).key;
     return true;
 }
@@ -234,7 +230,7 @@ Search polyglot_lookup(uint64_t key, PolyglotEntry* out, int capacity, int& foun
     const int64_t left = polyglot_entries - lo;
     const int count = int(left < BOOK_MOVES_LIMIT + 1 ? left : BOOK_MOVES_LIMIT + 1);
     if (count == 0) return Search::FOUND;
-    if (!read_entries(lo, count, chunk)) return Search::DAMAGED;
+    if (!read_polyglot_entries(polyglot_fd, lo, count, chunk)) return Search::DAMAGED;
     for (int i = 0; i < count; ++i) {
         const PolyglotEntry e = read_polyglot_entry(chunk + i * POLYGLOT_ENTRY_SIZE);
         if (e.key < key) return Search::DAMAGED;
@@ -438,8 +434,7 @@ BookRead book_read(const char* name) {
     unsigned char record[SRG_RECORD_SIZE];
     int i = 0;
     while (i < book_table_entries && std::fread(record, 1, SRG_RECORD_SIZE, f) == size_t(SRG_RECORD_SIZE)) {
-        book_table[i].key = read_le64(record);
-        book_table[i].move = read_le64(record + 8);
+        book_table[i] = read_srg_record(record);
         ++i;
     }
     // Entries the load did not fill never act as records.

@@ -36,6 +36,9 @@ struct BookEntry {
     core::MoveWord move;
 };
 static_assert(sizeof(BookEntry) == SRG_RECORD_SIZE, "a book record is 16 bytes");
+// The record at `bytes` (SRG_RECORD_SIZE of them), and the bytes of a record.
+BookEntry read_srg_record(const unsigned char* bytes);
+void write_srg_record(const BookEntry& record, unsigned char* bytes);
 
 enum class BookFormat : int { SRG, POLYGLOT };
 

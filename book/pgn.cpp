@@ -69,10 +69,7 @@ void put_bytes(BookOutput& out, const void* bytes, size_t count) {
 
 void put_record(BookOutput& out, uint64_t key, MoveWord m) {
     unsigned char bytes[SRG_RECORD_SIZE];
-    for (int i = 0; i < 8; ++i) {
-        bytes[i] = static_cast<unsigned char>(key >> (8 * i));
-        bytes[8 + i] = static_cast<unsigned char>(m >> (8 * i));
-    }
+    write_srg_record({key, m}, bytes);
     put_bytes(out, bytes, sizeof bytes);
 }
 

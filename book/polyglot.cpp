@@ -242,9 +242,6 @@ constexpr int piece_index(BoardCell cell) { return 2 * (cell.kind - PAWN) + (cel
 
 bool holds(int sq, int kind, int color) { return board[sq].kind == kind && board[sq].color == color; }
 
-// The castle rights as the format counts them, in its order (white short,
-// white long, black short, black long): the right, with king and rook on
-// their squares.
 // Whether a pawn of the side to move could take en passant on ep_square
 // (whether the capture is legal is not asked): a usable en-passant square,
 // the pawn that passed it beside one of the side's pawns.
@@ -257,6 +254,17 @@ constexpr int square_field(int sq) { return sq & 63; }
 
 }  // namespace
 
+bool read_polyglot_entries(int fd, int64_t first, int count, unsigned char* bytes) {
+    const size_t wanted = size_t(count) * POLYGLOT_ENTRY_SIZE;
+    size_t got = 0;
+    while (got < wanted) {
+        const long long r = util::read_bytes_at(fd, bytes + got, wanted - got, first * POLYGLOT_ENTRY_SIZE + int64_t(got));
+        if (r <= 0) return false;
+        got += size_t(r);
+    }
+    return true;
+}
+
 int64_t polyglot_keys_out_of_order(int fd, int64_t entries, int64_t* positions) {
     constexpr int CHUNK_ENTRIES = 4096;
     static unsigned char chunk[CHUNK_ENTRIES * POLYGLOT_ENTRY_SIZE];
@@ -264,12 +272,7 @@ int64_t polyglot_keys_out_of_order(int fd, int64_t entries, int64_t* positions) 
     int64_t distinct = 0;
     for (int64_t first = 0; first < entries; first += CHUNK_ENTRIES) {
         const int count = int(entries - first < CHUNK_ENTRIES ? entries - first : CHUNK_ENTRIES);
-        const size_t wanted = size_t(count) * POLYGLOT_ENTRY_SIZE;
-        for (size_t got = 0; got < wanted;) {
-            const long long r = util::read_bytes_at(fd, chunk + got, wanted - got, first * POLYGLOT_ENTRY_SIZE + int64_t(got));
-            if (r <= 0) return -2;
-            got += size_t(r);
-        }
+        if (!read_polyglot_entries(fd, first, count, chunk)) return -2;
         for (int i = 0; i < count; ++i) {
             const uint64_t key = read_polyglot_entry(chunk + i * POLYGLOT_ENTRY_SIZE).key;
             if (first + i > 0 && key < previous) return first + i;
@@ -332,10 +335,10 @@ PolyglotMoveFields polyglot_move_fields(uint16_t move) {
 const char* polyglot_move_text(uint16_t move) {
     static char text[6];
     const PolyglotMoveFields f = polyglot_move_fields(move);
-    text[0] = char('a' + f.from % 8);
-    text[1] = char('1' + f.from / 8);
-    text[2] = char('a' + f.to % 8);
-    text[3] = char('1' + f.to / 8);
+    text[0] = file_letter(f.from);
+    text[1] = rank_digit(f.from);
+    text[2] = file_letter(f.to);
+    text[3] = rank_digit(f.to);
     text[4] = f.promotion >= 1 && f.promotion <= 4 ? "nbrq"[f.promotion - 1] : '\0';
     text[5] = '\0';
     return text;

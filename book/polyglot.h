@@ -35,6 +35,10 @@ struct PolyglotEntry {
 PolyglotEntry read_polyglot_entry(const unsigned char* bytes);
 void write_polyglot_entry(const PolyglotEntry& entry, unsigned char* bytes);
 
+// Reads entries `first` to `first + count - 1` of the book file open on
+// `fd` into `bytes`; false when the file does not deliver them all.
+bool read_polyglot_entries(int fd, int64_t first, int count, unsigned char* bytes);
+
 // The order of the keys of the `entries` entries of the book file open on
 // `fd`, every entry read: the first entry whose key is below the one before
 // it, -1 when they are in order, -2 when the file does not deliver them.

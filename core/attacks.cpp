@@ -56,8 +56,7 @@ void build_ray_tables() {
                 for (int k = 0; k < 7; ++k) {
                     const int f = file_of(sq) + (k + 1) * step.file;
                     const int r = rank_of(sq) + (k + 1) * step.rank;
-                    const bool inside = f >= 0 && f < 8 && r >= 0 && r < 8;
-                    if (!inside || (k > 0 && (ray[k - 1] == OFF_BOARD || !slides(kind)))) break;
+                    if (!on_board(f, r) || (k > 0 && (ray[k - 1] == OFF_BOARD || !slides(kind)))) break;
                     ray[k] = int8_t(square_of(f, r));
                 }
             }

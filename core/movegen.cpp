@@ -243,7 +243,7 @@ constexpr std::array<std::array<uint64_t, 64>, 8> RAY_ENDS = [] {
         for (int sq = 0; sq < 64; ++sq) {
             const Step step = QUEEN_DIRECTIONS[d];
             int last = sq;
-            for (int f = file_of(sq) + step.file, r = rank_of(sq) + step.rank; f >= 0 && f < 8 && r >= 0 && r < 8;
+            for (int f = file_of(sq) + step.file, r = rank_of(sq) + step.rank; on_board(f, r);
                  f += step.file, r += step.rank)
                 last = square_of(f, r);
             ends[d][sq] = uint64_t(1) << last;

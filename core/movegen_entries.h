@@ -36,7 +36,7 @@ constexpr uint64_t step_sources(Step step) {
     uint64_t sources = 0;
     for (int sq = 0; sq < 64; ++sq) {
         const int f = file_of(sq) + step.file, r = rank_of(sq) + step.rank;
-        if (f >= 0 && f < 8 && r >= 0 && r < 8) sources |= uint64_t(1) << sq;
+        if (on_board(f, r)) sources |= uint64_t(1) << sq;
     }
     return sources;
 }
@@ -52,7 +52,7 @@ inline constexpr LeapTable LEAPS = [] {
             for (int king = 0; king < 2; ++king) {
                 const Step step = king ? QUEEN_DIRECTIONS[d] : KNIGHT_DIRECTIONS[d];
                 const int f = file_of(sq) + step.file, r = rank_of(sq) + step.rank;
-                leaps[king][sq][d] = int8_t(f >= 0 && f < 8 && r >= 0 && r < 8 ? square_of(f, r) : sq);
+                leaps[king][sq][d] = int8_t(on_board(f, r) ? square_of(f, r) : sq);
             }
         }
     }

@@ -20,6 +20,8 @@ constexpr int file_of(int sq) { return sq % 8; }
 constexpr int rank_of(int sq) { return sq / 8; }
 constexpr int square_of(int file, int rank) { return rank * 8 + file; }
 constexpr bool on_board(int sq) { return sq >= 0 && sq < 64; }
+// Whether a file and a rank, each possibly stepped off the board, name a square.
+constexpr bool on_board(int file, int rank) { return file >= 0 && file < 8 && rank >= 0 && rank < 8; }
 constexpr int other(int color) { return color ^ 1; }
 
 // Square text: a file letter and a rank digit, "a1" = 0 ... "h8" = 63.

@@ -14,6 +14,16 @@ namespace {
 char text_buffer[6];
 
 char char_at(std::string_view text, size_t i) { return i < text.size() ? text[i] : '\0'; }
+
+// The kind a promotion letter asks for: n, b or r, anything else a queen.
+int promotion_of(char letter) {
+    switch (letter) {
+        case 'n': return KNIGHT;
+        case 'b': return BISHOP;
+        case 'r': return ROOK;
+        default: return QUEEN;
+    }
+}
 }  // namespace
 
 const char* move_to_text(MoveWord m) {
@@ -51,30 +61,16 @@ int match_coordinate_move(std::string_view text) {
     for (int i = ply_list_start[0]; i < ply_list_end[0]; ++i) {
         const MoveWord m = move_stack[i].move;
         if (move_from(m) != from || move_to(m) != to) continue;
-        if (move_flags(m) & MOVE_PROMOTION) {
-            // Knight, bishop, rook, queen stand in that order.
-            switch (char_at(text, 4)) {
-                case 'n': return i;
-                case 'b': return i + 1;
-                case 'r': return i + 2;
-                default: return i + 3;
-            }
-        }
+        // A promotion's four entries stand knight, bishop, rook, queen.
+        if (move_flags(m) & MOVE_PROMOTION) return i + (promotion_of(char_at(text, 4)) - KNIGHT);
         return i;
     }
     return NOT_FOUND;
 }
 
 MoveWord generated_move_of(std::string_view text) {
-    int promotion = QUEEN;
-    switch (char_at(text, 4)) {
-        case 'n': promotion = KNIGHT; break;
-        case 'b': promotion = BISHOP; break;
-        case 'r': promotion = ROOK; break;
-        default: break;
-    }
     return generated_move(square_from_text(char_at(text, 0), char_at(text, 1)),
-                          square_from_text(char_at(text, 2), char_at(text, 3)), promotion);
+                          square_from_text(char_at(text, 2), char_at(text, 3)), promotion_of(char_at(text, 4)));
 }
 
 MoveWord find_coordinate_move(std::string_view text) {

@@ -116,7 +116,7 @@ SanError pawn_move(const SanParts& p, char out[8]) {
     for (int rank = 0; rank < 8; ++rank) {
         const int sq = square_of(file, rank);
         if (board[sq].kind == PAWN && board[sq].color == side_to_move && piece_reaches(sq, p.dest, false))
-            return put_move(out, p.prefix[0], char('1' + rank), p.dest_text, p.promotion);
+            return put_move(out, p.prefix[0], rank_digit(sq), p.dest_text, p.promotion);
     }
     return fail(SanError::ILL_FORMED, out);
 }
