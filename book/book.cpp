@@ -33,6 +33,33 @@ int64_t polyglot_fault_entry = 0;
 
 namespace {
 
+void print_book_choice(int chosen, int count) {
+    std::printf("Choosing move %i from %i possible moves in book.\n", chosen, count);
+}
+
+void print_book_note(BookNote note, const char* text) {
+    if (note == BookNote::ILLEGAL_MOVE)
+        std::printf("Book move %s is not legal in this position: skipped.\n", text);
+    else
+        std::printf("Book file %s has its keys out of order: playing without a book.\n", text);
+}
+
+BookChoiceReport report_book_choice = print_book_choice;
+BookNoteReport report_book_note = print_book_note;
+
+}  // namespace
+
+void set_book_choice_report(BookChoiceReport report) { report_book_choice = report; }
+void set_book_note_report(BookNoteReport report) { report_book_note = report; }
+
+int64_t check_polyglot_key_order(int fd, int64_t entries, int64_t* positions) {
+    const int64_t fault = polyglot_keys_out_of_order(fd, entries, positions);
+    if (fault >= 0) polyglot_fault_entry = fault;
+    return fault;
+}
+
+namespace {
+
 // Opens a book for reading, or nullptr when it cannot be read as one: a
 // book is a regular file, a folder, a FIFO or a device is read as no file.
 std::FILE* open_book_file(const char* name) { return util::open_regular_file(name, "rb"); }
@@ -240,13 +267,6 @@ Search polyglot_lookup(uint64_t key, PolyglotEntry* out, int capacity, int& foun
     return Search::FOUND;
 }
 
-void print_book_note(BookNote note, const char* text) {
-    if (note == BookNote::ILLEGAL_MOVE)
-        std::printf("Book move %s is not legal in this position: skipped.\n", text);
-    else
-        std::printf("Book file %s has its keys out of order: playing without a book.\n", text);
-}
-
 char polyglot_name[4096];
 
 int polyglot_moves(BookMove* out, int capacity) {
@@ -298,21 +318,6 @@ MoveWord polyglot_pick_move() {
 // moved two squares.
 constexpr int SRG_KEYS = 9;
 
-// Whether the side to move could take en passant on `e`, were it the
-// en-passant square: one of its pawns beside the pawn that passed `e`, the
-// capture legal.
-bool en_passant_possible(int e) {
-    bool possible = false;
-    const int saved = ep_square;
-    ep_square = e;
-    for (uint64_t takers = en_passant_takers(side_to_move, e); takers; takers &= takers - 1) {
-        const MoveWord m = generated_move(util::lsb(takers), e, 0);
-        if (m != 0 && (move_flags(m) & MOVE_EN_PASSANT) && try_move(m)) possible = true;
-    }
-    ep_square = saved;
-    return possible;
-}
-
 // The keys the book may hold the position under: its own and, without an
 // en-passant square, each key it has with the square a double push of the
 // side that moved last would have left (its pawn on its fourth rank, the two
@@ -328,7 +333,7 @@ int srg_keys(uint64_t (&keys)[SRG_KEYS]) {
     for (uint64_t landed = pawn_pushes(mover, pawn_pushes(mover, pawn_home_rank(mover))); landed; landed &= landed - 1) {
         const int p = util::lsb(landed);
         if (board[p].kind != PAWN || board[p].color != mover) continue;
-        if (!cell_empty(p + back) || !cell_empty(p + 2 * back) || en_passant_possible(p + back)) continue;
+        if (!cell_empty(p + back) || !cell_empty(p + 2 * back) || could_take_en_passant(p + back)) continue;
         keys[n++] = hash_key ^ zobrist.en_passant[NO_SQUARE] ^ zobrist.en_passant[p + back];
     }
     return n;
@@ -382,8 +387,6 @@ MoveWord srg_pick_move() {
 
 }  // namespace
 
-void (*report_book_note)(BookNote note, const char* text) = print_book_note;
-
 bool book_allocate(const char* name) {
     book_format = book_file_format(name);
     book_size = book_format == BookFormat::POLYGLOT ? 0 : book_file_entry_count(name);
@@ -399,16 +402,6 @@ bool book_allocate(const char* name) {
     }
     return true;
 }
-
-namespace {
-
-void print_book_choice(int chosen, int count) {
-    std::printf("Choosing move %i from %i possible moves in book.\n", chosen, count);
-}
-
-}  // namespace
-
-void (*report_book_choice)(int chosen, int count) = print_book_choice;
 
 BookRead book_read(const char* name) {
     if (book_table == nullptr) return BookRead::NO_TABLE;

@@ -55,13 +55,15 @@ extern int64_t polyglot_fault_entry;
 
 // How book_pick_move tells which of the position's records it took (1-based)
 // among how many; by default the console's "Choosing move ..." line.
-extern void (*report_book_choice)(int chosen, int count);
+using BookChoiceReport = void (*)(int chosen, int count);
+void set_book_choice_report(BookChoiceReport report);
 // What a probe of a polyglot book found wrong: an entry whose move is not
 // legal in the position (skipped; `text` is the move), or keys out of order
 // (`text` is the book file; the book is closed and the game goes on without
 // it). By default the console's lines.
 enum class BookNote { ILLEGAL_MOVE, KEYS_OUT_OF_ORDER };
-extern void (*report_book_note)(BookNote note, const char* text);
+using BookNoteReport = void (*)(BookNote note, const char* text);
+void set_book_note_report(BookNoteReport report);
 
 enum class BookRead {
     LOADED,
@@ -83,6 +85,11 @@ enum class BookMessageForm { CONSOLE, PROTOCOL, TOOL };
 // missing, a folder, a FIFO or a device, or why the system refused it.
 // Valid until the next call.
 const char* book_read_message(BookRead result, const char* name, BookMessageForm form, const char* path = nullptr);
+
+// polyglot_keys_out_of_order (book/polyglot.h) over the book file open on
+// `fd`, an entry found out of order kept as polyglot_fault_entry, which
+// book_read_message's KEYS_OUT_OF_ORDER names.
+int64_t check_polyglot_key_order(int fd, int64_t entries, int64_t* positions);
 
 // The format the file `name` is read in (SRG when it cannot be opened).
 BookFormat book_file_format(const char* name);

@@ -393,6 +393,18 @@ bool try_move(MoveWord m) {
     return legal;
 }
 
+bool could_take_en_passant(int ep) {
+    bool possible = false;
+    const int saved = ep_square;
+    ep_square = ep;
+    for (uint64_t takers = en_passant_takers(side_to_move, ep); takers; takers &= takers - 1) {
+        const MoveWord m = generated_move(util::lsb(takers), ep, 0);
+        if (m != 0 && (move_flags(m) & MOVE_EN_PASSANT) && try_move(m)) possible = true;
+    }
+    ep_square = saved;
+    return possible;
+}
+
 bool is_playable_move(MoveWord m) {
     if (m == 0) return false;
     generate_root_moves();

@@ -20,6 +20,10 @@ bool apply_move(MoveWord m);  // true made and legal; false refused, position un
 uint64_t key_after(MoveWord m);
 void retract_move();
 bool try_move(MoveWord m);  // whether m is legal; the position is left as it was
+// Whether the side to move could take en passant on `ep` (a square on the
+// board), were it the en-passant square: one of its pawns beside the pawn
+// that passed `ep`, the capture legal. The position is left as it was.
+bool could_take_en_passant(int ep);
 int repetition_count();
 
 // Whether apply_move would accept a generated move, decided without making

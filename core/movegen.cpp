@@ -14,6 +14,8 @@ constexpr QuietOrderTable NO_QUIET_ORDER{};
 }
 const QuietOrderTable* quiet_order_scores = &NO_QUIET_ORDER;
 
+void set_quiet_order(const QuietOrderTable& scores) { quiet_order_scores = &scores; }
+
 namespace {
 
 using namespace gen;

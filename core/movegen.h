@@ -26,10 +26,11 @@ namespace core {
 
 // Order scores of quiet moves by origin and destination square, read when a
 // quiet move is listed; by default a table of zeros. The table
-// belongs to whoever orders the moves (the search points this at its
-// history table); the generator only reads it.
+// belongs to whoever orders the moves (the search gives its history table
+// to set_quiet_order); the generator only reads it.
 using QuietOrderTable = int[64][64];
 extern const QuietOrderTable* quiet_order_scores;
+void set_quiet_order(const QuietOrderTable& scores);
 
 // generate_captures finds the captures of pieces with the processor's
 // 256-bit vector instructions while util::cpu::features.avx2 is on, with

@@ -529,8 +529,8 @@ bool line_during_search() {
 void run_uci_protocol() {
     new_game();
     reset_uci_options();
-    book::report_book_choice = report_book_choice;
-    book::report_book_note = report_book_note;
+    book::set_book_choice_report(report_book_choice);
+    book::set_book_note_report(report_book_note);
     search::line_during_search = line_during_search;
     // The console's prompt stands before the word "uci": end its line, so
     // that "id name" starts one of its own.

@@ -39,7 +39,7 @@ int root_best_score = 0;
 void (*poll_report)() = nullptr;
 bool lead_with_captures = true;
 
-void init_search() { quiet_order_scores = &history_scores; }
+void init_search() { set_quiet_order(history_scores); }
 
 namespace {
 

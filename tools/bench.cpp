@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
         if (!util::TextCursor{argv[1]}.whole_number(d) || d < 1 || d > MAX_SEARCH_DEPTH) return usage();
         depth = int(d);
     }
-    search::tt_megabytes = search::DEFAULT_TT_MEGABYTES;
+    // The table of the default size: nothing here asks for another.
     if (!frontends::allocate_table()) return 1;
     search::start_engine();
     search::SearchLimits limits;

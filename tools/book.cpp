@@ -113,10 +113,9 @@ int polyglot_stats(const char* name) {
     }
     const int64_t entries = info.size / book::POLYGLOT_ENTRY_SIZE;
     int64_t positions = 0;
-    const int64_t fault = book::polyglot_keys_out_of_order(fd, entries, &positions);
+    const int64_t fault = book::check_polyglot_key_order(fd, entries, &positions);
     util::close_file(fd);
     if (fault != -1) {
-        book::polyglot_fault_entry = fault;
         std::fprintf(stderr, "sorrelgrange-book: %s: %s\n", name,
                      fault == -2 ? std::strerror(EIO)
                                  : book::book_read_message(book::BookRead::KEYS_OUT_OF_ORDER, name, book::BookMessageForm::TOOL));
@@ -139,7 +138,7 @@ int main(int argc, char** argv) {
     if (argc < 2) return usage();
     search::start_engine();
     reset_position();
-    book::report_book_note = note_to_stderr;
+    book::set_book_note_report(note_to_stderr);
     if (std::strcmp(argv[1], "probe") == 0) {
         if (argc < 4) return usage();
         if (argc > 4) return usage("unexpected argument", argv[4]);
