@@ -48,7 +48,7 @@ echo "== Configuring $build ($toolchain)"
 # The folder may be the test script's too: everything the release needs is
 # set, whatever an earlier run cached there.
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSORRELGRANGE_TESTS=OFF -DSORRELGRANGE_SANITIZE=OFF \
-  -DSORRELGRANGE_ARCHIVE_LAYOUT=ON -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$toolchain.cmake" >/dev/null
+  -DSORRELGRANGE_ASSERTIONS=OFF -DSORRELGRANGE_ARCHIVE_LAYOUT=ON -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$toolchain.cmake" >/dev/null
 echo "== Building (the default book is compiled by the new engine under its emulator)"
 cmake --build "$build" -j"$(nproc)"
 [[ -s "$build/data/iccf10k.srg" ]] || { echo "release: no default book in $build/data" >&2; exit 1; }

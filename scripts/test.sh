@@ -3,8 +3,8 @@
 # a Release build, the session tests and the output-checking scripts in the
 # Windows and ARM64 cross builds (under wine and qemu-aarch64) and in the
 # WebAssembly build (under Node.js), the page in headless Chromium, the tests
-# again under AddressSanitizer and UndefinedBehaviorSanitizer, then each
-# fuzz target for a bounded time.
+# again under AddressSanitizer and UndefinedBehaviorSanitizer with the
+# assertions on, then each fuzz target for a bounded time.
 # Every suite runs even when an earlier one failed; the summary at the end
 # gives each suite's result (its counts, failed tests, skipped tests with
 # their reasons), and the exit status is 1 when any suite failed.
@@ -67,21 +67,22 @@ run_suite() {
   record "$name" "$status" "${details[@]}" "$((SECONDS - started)) s"
 }
 
-run_suite "Release build" "$root/build-test" "" -DCMAKE_BUILD_TYPE=Release -DSORRELGRANGE_SANITIZE=OFF
+run_suite "Release build" "$root/build-test" "" -DCMAKE_BUILD_TYPE=Release -DSORRELGRANGE_SANITIZE=OFF \
+  -DSORRELGRANGE_ASSERTIONS=OFF
 
 # The cross builds run the sessions and the output-checking scripts (perft,
 # bench signature, books, a CECP and a UCI match) with their programs under
 # an emulator; the Windows build adds its own file-name checks.
 for target in x86_64-w64-mingw32:windows aarch64-linux-gnu:aarch64; do
   run_suite "Cross build ${target%%:*} (programs run under $([[ $target == *windows ]] && echo wine || echo qemu-aarch64))" \
-    "$root/build-${target##*:}" "" -DCMAKE_BUILD_TYPE=Release -DSORRELGRANGE_SANITIZE=OFF \
+    "$root/build-${target##*:}" "" -DCMAKE_BUILD_TYPE=Release -DSORRELGRANGE_SANITIZE=OFF -DSORRELGRANGE_ASSERTIONS=OFF \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/${target%%:*}.cmake"
 done
 # The WebAssembly build runs the same sessions and scripts with every program
 # under Node.js in a worker thread, as the page runs the engine in a Web
 # Worker (frontends/web_runner.js).
 run_suite "WebAssembly build (programs run under Node.js)" "$root/build-wasm" "" -DCMAKE_BUILD_TYPE=Release \
-  -DSORRELGRANGE_SANITIZE=OFF -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/wasm32-emscripten.cmake"
+  -DSORRELGRANGE_SANITIZE=OFF -DSORRELGRANGE_ASSERTIONS=OFF -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/wasm32-emscripten.cmake"
 # The page in headless Chromium (web/test/browser.mjs): whole games and the
 # controls through the board, served by scripts/web.sh from the WebAssembly
 # build above, then the release zip (scripts/release.sh web) unpacked and
@@ -103,8 +104,13 @@ record "Browser page (headless Chromium)" "$status" "${details[@]}" "screenshots
 # Release suite only (the CECP matches and the UCI match through polyglot).
 # The Debian package is built from the Release build only (install_deb,
 # which also plays one such match).
-run_suite "AddressSanitizer + UndefinedBehaviorSanitizer build" "$root/build-sanitize" \
-  "script/(xboard_match|uci_match|install_deb)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORRELGRANGE_SANITIZE=ON
+# The assertions are on here (SORRELGRANGE_ASSERTIONS: no NDEBUG, and the C++
+# library's bounds checks): the one suite whose unit tests see an assert fire,
+# such as the evaluation refusing to run before the start-up
+# (tests/unit/startup_test.cpp); the other suites build as released.
+run_suite "AddressSanitizer + UndefinedBehaviorSanitizer build, assertions on" "$root/build-sanitize" \
+  "script/(xboard_match|uci_match|install_deb)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORRELGRANGE_SANITIZE=ON \
+  -DSORRELGRANGE_ASSERTIONS=ON
 
 if [[ "${FUZZ_SECONDS:-60}" == 0 ]]; then
   record "Fuzz targets" skipped "FUZZ_SECONDS=0"

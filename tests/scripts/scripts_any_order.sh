@@ -47,7 +47,8 @@ import json, os, sys
 args = sys.argv[1:]
 log = open(os.environ["ORDER_LOG"], "a")
 step = os.environ.get("ORDER_STEP", "?")
-DEFAULTS = {"SORRELGRANGE_TESTS": "ON", "SORRELGRANGE_SANITIZE": "OFF", "CMAKE_BUILD_TYPE": ""}
+DEFAULTS = {"SORRELGRANGE_TESTS": "ON", "SORRELGRANGE_SANITIZE": "OFF", "SORRELGRANGE_ASSERTIONS": "OFF",
+            "CMAKE_BUILD_TYPE": ""}
 
 def cache_of(folder):
     path = os.path.join(folder, "CMakeCache.json")
@@ -77,7 +78,8 @@ for a in args:
         cache[key] = value
 os.makedirs(folder, exist_ok=True)
 json.dump(cache, open(os.path.join(folder, "CMakeCache.json"), "w"))
-shown = " ".join(f"{k}={cache[k]}" for k in ("CMAKE_BUILD_TYPE", "SORRELGRANGE_TESTS", "SORRELGRANGE_SANITIZE"))
+shown = " ".join(f"{k}={cache[k]}"
+                 for k in ("CMAKE_BUILD_TYPE", "SORRELGRANGE_TESTS", "SORRELGRANGE_SANITIZE", "SORRELGRANGE_ASSERTIONS"))
 print(f"{step} configure {os.path.basename(folder)} {shown}", file=log)
 PY
 cat >"$work/bin/ctest" <<'PY'
@@ -136,15 +138,19 @@ for line in open(sys.argv[1]):
     step, what, folder, *rest = line.split()
     values = dict(v.split("=", 1) for v in rest if "=" in v)
     if what == "configure" and step.startswith("release"):
-        if values != {"CMAKE_BUILD_TYPE": "Release", "SORRELGRANGE_TESTS": "OFF", "SORRELGRANGE_SANITIZE": "OFF"}:
+        if values != {"CMAKE_BUILD_TYPE": "Release", "SORRELGRANGE_TESTS": "OFF", "SORRELGRANGE_SANITIZE": "OFF",
+                      "SORRELGRANGE_ASSERTIONS": "OFF"}:
             bad.append(line)
     elif what == "configure" and step.startswith("test"):
-        sanitize = "ON" if folder == "build-sanitize" else "OFF"
-        if values["SORRELGRANGE_TESTS"] != "ON" or values["SORRELGRANGE_SANITIZE"] != sanitize:
+        # the sanitizer suite alone has the sanitizers and the assertions on
+        checked = "ON" if folder == "build-sanitize" else "OFF"
+        if (values["SORRELGRANGE_TESTS"] != "ON" or values["SORRELGRANGE_SANITIZE"] != checked
+                or values["SORRELGRANGE_ASSERTIONS"] != checked):
             bad.append(line)
     elif what == "configure" and step.startswith("run"):
         # build/ keeps the developer's tests
-        if values != {"CMAKE_BUILD_TYPE": "Release", "SORRELGRANGE_TESTS": "ON", "SORRELGRANGE_SANITIZE": "OFF"}:
+        if values != {"CMAKE_BUILD_TYPE": "Release", "SORRELGRANGE_TESTS": "ON", "SORRELGRANGE_SANITIZE": "OFF",
+                      "SORRELGRANGE_ASSERTIONS": "OFF"}:
             bad.append(line)
     elif what == "build" and step.startswith("run") and rest != "sorrelgrange sorrelgrange-perft sorrelgrange-bench sorrelgrange-book".split():
         bad.append(line)
@@ -176,7 +182,7 @@ WebAssembly build (programs run under Node.js): passed
 Browser page (headless Chromium): passed
     screenshots in build-wasm/browser-artefacts
     {s}
-AddressSanitizer + UndefinedBehaviorSanitizer build: passed
+AddressSanitizer + UndefinedBehaviorSanitizer build, assertions on: passed
     1 passed, 0 failed, 0 skipped
     {s}
 Fuzz targets: passed
