@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/position.h"
+#include "util/bits.h"
 #include "util/cpu.h"
 #include "util/platform.h"
 
@@ -20,20 +21,29 @@ namespace {
 // key % tt_entry_count without a division: with M = ceil(2^128 / n), the
 // remainder is the top 64 bits of (M * key mod 2^128) * n, exact for every
 // 64-bit key and every n (Lemire, Kaser and Kurz, "Faster remainder by
-// direct computation", 2019). M is worked out again whenever n changes.
+// direct computation", 2019). M is worked out again whenever n changes and
+// kept as its two 64-bit halves; the products go through util::mul_high,
+// which is one instruction where the processor has it.
 struct Remainder {
     uint64_t n;
-    __uint128_t m;
+    uint64_t m_high, m_low;
 };
-Remainder remainder{0, 0};
+Remainder remainder{0, 0, 0};
 
 uint64_t slot_index(uint64_t key) {
     const uint64_t n = uint64_t(tt_entry_count);
-    if (remainder.n != n) remainder = {n, ~__uint128_t(0) / n + 1};
-    const __uint128_t low = remainder.m * key;
-    const __uint128_t bottom = (__uint128_t(uint64_t(low)) * n) >> 64;
-    const __uint128_t top = (low >> 64) * n;
-    return uint64_t((bottom + top) >> 64);
+    if (remainder.n != n) {
+        const __uint128_t m = ~__uint128_t(0) / n + 1;
+        remainder = {n, uint64_t(m >> 64), uint64_t(m)};
+    }
+    // low = M * key mod 2^128, as two halves.
+    const uint64_t low_low = remainder.m_low * key;
+    const uint64_t low_high = util::mul_high(remainder.m_low, key) + remainder.m_high * key;
+    // (low * n) >> 128: the high half of low_high * n, plus the carry out of
+    // its low half and the high half of low_low * n.
+    const uint64_t bottom = util::mul_high(low_low, n);
+    const uint64_t top_low = low_high * n;
+    return util::mul_high(low_high, n) + uint64_t(top_low + bottom < top_low);
 }
 
 // The search stores right after a probe of the same key: the slot of the

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "util/bits.h"
 
@@ -49,6 +50,31 @@ TEST(Bits, PopLsbTakesTheSquaresOutInAscendingOrder) {
     }
 }
 
+// The high half of a 64-bit product both ways (by halves is what
+// WebAssembly runs, the 128-bit product what 64-bit processors run), against
+// the compiler's 128-bit product: words whose halves carry into each other.
+TEST(Bits, HighHalfOfAProduct) {
+    std::vector<uint64_t> words = {0,          1,          2,          0xFFFFFFFFULL, 0x100000000ULL, 0x1FFFFFFFFULL,
+                                   ~uint64_t(0), ~uint64_t(0) - 1, 0x8000000000000000ULL, 0x80000000FFFFFFFFULL,
+                                   0xFFFFFFFF00000000ULL, 0x7FFFFFFFFFFFFFFFULL, 3906250, 0x5555555555555555ULL};
+    uint64_t x = 88172645463325252ULL;  // xorshift64
+    for (int i = 0; i < 200; ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        words.push_back(x);
+    }
+    for (uint64_t a : words) {
+        for (uint64_t b : words) {
+            const uint64_t expected = uint64_t(static_cast<unsigned __int128>(a) * b >> 64);
+            ASSERT_EQ(util::mul_high_by_halves(a, b), expected) << std::hex << a << " " << b;
+            ASSERT_EQ(util::mul_high(a, b), expected) << std::hex << a << " " << b;
+        }
+    }
+}
+
+static_assert(util::mul_high(~uint64_t(0), ~uint64_t(0)) == ~uint64_t(0) - 1 &&
+              util::mul_high_by_halves(~uint64_t(0), ~uint64_t(0)) == ~uint64_t(0) - 1);
 static_assert(util::lsb(uint64_t(1) << 40) == 40 && util::msb(uint64_t(3)) == 1 && util::popcount(0xF0F0) == 8);
 
 }  // namespace
