@@ -1,7 +1,6 @@
 #include "frontends/console.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include "frontends/diagnostics.h"
 #include "frontends/game.h"
 #include "frontends/input.h"
+#include "frontends/options.h"
 #include "frontends/search_report.h"
 #include "frontends/settings.h"
 #include "frontends/uci.h"
@@ -65,7 +65,8 @@ void print_help() {
     std::printf("bench\t\t\t\tLoads benchmark position\n");
     std::printf("load             \t\tLoads a FEN position\n");
     std::printf("uci\t\t\t\tSwitches to the UCI protocol\n");
-    std::printf("strength N\t\t\tPlays weaker: skill level 0-20 (20 full), or a rating\n");
+    for (const Option& o : options())
+        if (o.console_help != nullptr) std::printf("%s %s\n", o.console_word, o.console_help);
     std::printf("exit\t\t\t\tQuits program\n");
     std::printf("\n");
     std::printf("Moves are entered in co-ordinant notation\n\n");
@@ -76,21 +77,12 @@ void print_help() {
     std::printf("P@d4\t\t\t\tPuts a white pawn at d4\n\n");
 }
 
-// A whole number as "%d" reads it: false when the word does not start with one.
-bool parse_number(const std::string& word, long long& out) { return util::TextCursor{word}.number(out); }
-
-// "st N" and "sd N": the next word is N, at least 1. A word that is no
-// number, or a number below 1 or beyond int, leaves the settings alone: a
-// depth of 0 runs no iteration, so the turn would find no move.
-void cmd_search_limit(void (*set)(int)) {
+// A command of the option table ("strength N", "st N", "sd N"): the next
+// word is N; a refused one prints "Invalid syntax" and changes nothing.
+void cmd_option(const Option& o) {
     std::string word;
     if (!read_word(word)) end_of_input();
-    long long n = 0;
-    if (!parse_number(word, n) || n < 1 || n > INT_MAX) {
-        std::printf("Invalid syntax\n");
-        return;
-    }
-    set(int(n));
+    if (!set_option_from_console(o, word)) std::printf("Invalid syntax\n");
 }
 
 // ---- Move now at a terminal ----
@@ -110,14 +102,6 @@ void think_until_typed(const search::SearchOutput& output, const search::SearchL
     if (util::wait_for_typed_line()) search::stop_worker();
     search::join_worker();
     util::rearm_line_wait();
-}
-
-// "strength N": a skill level or a rating (see set_strength); anything else
-// prints "Invalid syntax" and keeps the strength.
-void cmd_strength() {
-    std::string word;
-    if (!read_word(word)) end_of_input();
-    if (!set_strength(word)) std::printf("Invalid syntax\n");
 }
 
 void user_move(std::string word, int& computer_side) {
@@ -204,12 +188,8 @@ int console_loop() {
             take_back_move();
         else if (word == "help")
             print_help();
-        else if (word == "st")
-            cmd_search_limit(set_seconds_per_move);
-        else if (word == "sd")
-            cmd_search_limit(set_fixed_depth);
-        else if (word == "strength")
-            cmd_strength();
+        else if (const Option* o = find_console_word(word))
+            cmd_option(*o);
         else
             user_move(word, computer_side);
     }

@@ -1,7 +1,5 @@
-// The settings file: every "#" starts a setting, the next two words are its
-// key and value; everything else is commentary.
-//
-// Where the engine finds its files, so that an installed engine started by a
+// The values the settings file sets (frontends/options.h reads it), and
+// where the engine finds its files, so that an installed engine started by a
 // GUI in a folder of its own choosing still has its settings and book:
 //   1. the working folder;
 //   2. the user's folder, $XDG_CONFIG_HOME/sorrelgrange (an absolute
@@ -19,6 +17,7 @@
 // backslash or a drive) is used as it is written.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -33,6 +32,9 @@ constexpr char DEFAULT_BOOK_FILE_NAME[] = "iccf10k.srg";
 // rest of its line, blanks inside it kept); a longer one is refused.
 constexpr int BOOK_FILE_NAME_SIZE = 4096;
 constexpr const char* SETTINGS_FILE_NAME = "sorrelgrange_5_00.ini";
+// The settings file's key of the table size, which the start-up's refusal
+// of a size names too.
+constexpr const char* TABLE_SIZE_KEY = "TRANSPOSITION_TABLE_MEMORY_MB";
 constexpr const char* DATA_DIR_VARIABLE = "SORRELGRANGE_DATA_DIR";
 // When set, the seed (a decimal number) of every game's choices at the
 // weakened levels, so that tests see the same moves in every run.
@@ -40,34 +42,24 @@ constexpr const char* STRENGTH_SEED_VARIABLE = "SORRELGRANGE_STRENGTH_SEED";
 
 extern char book_file_name[BOOK_FILE_NAME_SIZE];
 // The strength every front end plays at: the settings file, the console's
-// "strength" (set_strength) and the protocols' options set it.
+// "strength" and the protocols' options set it (frontends/options.h).
 extern search::Strength play_strength;
-// The folder of the settings file that load_found_settings read, when it was
-// not the working folder's; empty otherwise.
+// The folder of the settings file that open_found_settings_file found, when
+// it was not the working folder's; empty otherwise.
 extern std::string settings_folder;
 
 // A table size that cannot be used (0, negative, beyond int or beyond the
 // machine's memory) is refused with one line, print_table_size_refused, and
 // the default size is used: the engine starts all the same.
 void print_table_size_refused(std::string_view megabytes);
-// Reads the settings file `file_name`; the line printed names it as given.
-void load_settings(const char* file_name);
-// Reads the first settings file of the places above; the line printed names
-// it SETTINGS_FILE_NAME wherever it was found.
-void load_found_settings();
+// The settings file `file_name`, open, or nullptr. A name that is no
+// regular file (a folder, a FIFO) is passed over with a line.
+std::FILE* open_settings_file(const char* file_name);
+// The first settings file of the places above, open, or nullptr; its folder
+// in settings_folder.
+std::FILE* open_found_settings_file();
 // The file to open for the book `name`: the first of the places above that
 // holds it as a regular file, else `name` itself (read as it is written).
 std::string find_book(const char* name);
-// The strength of play, as the console's "strength" command and the
-// settings file's STRENGTH key take it: a whole number from
-// search::SKILL_LEVEL_MIN to SKILL_LEVEL_MAX is a skill level (the top one
-// is full strength), one from search::STRENGTH_RATING_MIN to
-// STRENGTH_RATING_MAX a rating to play at (either puts the other setting
-// back at its top). Anything else is refused (false) and the strength stays
-// as it was.
-bool set_strength(std::string_view value);
-// Returns false when a value was refused (a book name of 64 characters or more
-// or a table size that does not fit an int); the setting is then left alone.
-bool apply_setting(std::string_view key, std::string_view value, bool use_default);
 
 }  // namespace frontends

@@ -217,7 +217,8 @@ void stop_search() {
 void print_identity() {
     send("id name Sorrelgrange %s", VERSION);
     send("id author %s", AUTHOR);
-    for (const Option& o : options()) send("%s", uci_option_line(o).c_str());
+    for (const Option& o : options())
+        if (o.name != nullptr) send("%s", uci_option_line(o).c_str());
     send("uciok");
 }
 

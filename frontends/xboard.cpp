@@ -67,7 +67,7 @@ void print_features() {
     // only while it waits for done=1 has had all it expects by then. The
     // defaults are those of the settings file.
     for (const Option& o : options())
-        if (o.in_xboard) std::printf("%s\n", xboard_option_line(o).c_str());
+        if (o.xboard == XboardUse::OPTION) std::printf("%s\n", xboard_option_line(o).c_str());
     flush();
 }
 
@@ -308,24 +308,17 @@ void cmd_white(Command& c) { set_side(WHITE, c.computer_side); }
 
 void cmd_black(Command& c) { set_side(BLACK, c.computer_side); }
 
-// "st N" and "sd N" take N from 1 up; anything else is refused and changes
-// nothing (a depth of 0 runs no iteration, and the turn would find no move).
+// "st N" and "sd N" as the option table reads them; anything else is
+// refused and changes nothing.
 void cmd_st(Command& c) {
-    int n;
-    if (c.args.number(n) && n >= 1)
-        set_seconds_per_move(n);
-    else
-        refuse_command("bad time", c.line);
+    if (!set_command_from_xboard(*find_xboard_command("st"), c.args)) refuse_command("bad time", c.line);
 }
 
 void cmd_sd(Command& c) {
-    int n;
-    if (c.args.number(n) && n >= 1) {
-        set_fixed_depth(n);
+    if (set_command_from_xboard(*find_xboard_command("sd"), c.args))
         depth_is_fixed = true;
-    } else {
+    else
         refuse_command("bad depth", c.line);
-    }
 }
 
 void cmd_time(Command& c) {

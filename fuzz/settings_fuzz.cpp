@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "frontends/options.h"
 #include "frontends/settings.h"
 #include "fuzz/fuzz_support.h"
 #include "search/tt.h"

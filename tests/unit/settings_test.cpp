@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "frontends/options.h"
 #include "frontends/settings.h"
 #include "search/strength.h"
 #include "search/tt.h"
