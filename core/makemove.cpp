@@ -194,9 +194,9 @@ template <bool checked>
     ++search_ply;
 
     // 3. State fields
-    ep_square = (flags & MOVE_DOUBLE_PUSH) ? square_passed(side_to_move, to) : int(NO_SQUARE);
-    castle_rights &= CASTLE_KEEP_MASK[from] & CASTLE_KEEP_MASK[to];
-    fifty_clock = (flags & (MOVE_CAPTURE | MOVE_PAWN)) ? 0 : fifty_clock + 1;
+    ep_square = ep_square_after(side_to_move, to, flags);
+    castle_rights = castle_rights_after(castle_rights, from, to);
+    fifty_clock = fifty_clock_after(fifty_clock, flags);
 
     // 4. The pieces
     if (from != to) {
@@ -245,11 +245,11 @@ inline void make_ordinary(MoveWord m, unsigned from, unsigned to, int flags) {
     put_bits(detail::board_cells[to], mover);
     detail::board_cells[from] = EMPTY_CELL;
 
-    const int new_ep = (flags & MOVE_DOUBLE_PUSH) ? square_passed(us, int(to)) : int(NO_SQUARE);
-    const int new_rights = castle_rights & CASTLE_KEEP_MASK[from] & CASTLE_KEEP_MASK[to];
+    const int new_ep = ep_square_after(us, int(to), flags);
+    const int new_rights = castle_rights_after(castle_rights, int(from), int(to));
     ep_square = new_ep;
     castle_rights = new_rights;
-    fifty_clock = (flags & (MOVE_CAPTURE | MOVE_PAWN)) ? 0 : fifty_clock + 1;
+    fifty_clock = fifty_clock_after(fifty_clock, flags);
     side_to_move = them;
     opponent = us;
     hash_key = key_from_parts(board_key, new_rights, new_ep, them);
@@ -325,8 +325,8 @@ uint64_t key_after(MoveWord m) {
     const int flags = move_flags(m);
     const uint32_t mover = cell_bits_at(from), taken = cell_bits_at(to);
     const uint32_t lands = (flags & MOVE_PROMOTION) ? (mover & 0xFF00) | (move_promotion(m) & 7) : mover;
-    const int rights = castle_rights & CASTLE_KEEP_MASK[from] & CASTLE_KEEP_MASK[to];
-    const int ep = (flags & MOVE_DOUBLE_PUSH) ? square_passed(side_to_move, to) : int(NO_SQUARE);
+    const int rights = castle_rights_after(castle_rights, from, to);
+    const int ep = ep_square_after(side_to_move, to, flags);
     auto key = [](uint32_t cell, int sq) { return cell_terms[cell_index(color_of_bits(cell), kind_of_bits(cell), sq)].key; };
     return key_from_parts(board_key ^ key(mover, from) ^ key(taken, to) ^ key(lands, to), rights, ep, opponent);
 }

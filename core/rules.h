@@ -187,6 +187,21 @@ constexpr std::array<int, 64> CASTLE_KEEP_MASK = [] {
 static_assert(CASTLE_KEEP_MASK[0] == 13 && CASTLE_KEEP_MASK[4] == 12 && CASTLE_KEEP_MASK[7] == 14 &&
               CASTLE_KEEP_MASK[56] == 7 && CASTLE_KEEP_MASK[60] == 3 && CASTLE_KEEP_MASK[63] == 11);
 
+// ---- The state fields after a move ----------------------------------------
+
+// The castle rights a move from `from` to `to` keeps.
+constexpr int castle_rights_after(int rights, int from, int to) {
+    return rights & CASTLE_KEEP_MASK[std::size_t(from)] & CASTLE_KEEP_MASK[std::size_t(to)];
+}
+// The en-passant square a move of `mover` to `to` leaves: the square its
+// double push passed over, otherwise none.
+constexpr int ep_square_after(int mover, int to, int flags) {
+    return (flags & MOVE_DOUBLE_PUSH) ? square_passed(mover, to) : int(NO_SQUARE);
+}
+// The fifty-move clock after a move: back to 0 after a capture or a pawn
+// move, one ply more after any other.
+constexpr int fifty_clock_after(int clock, int flags) { return (flags & (MOVE_CAPTURE | MOVE_PAWN)) ? 0 : clock + 1; }
+
 // ---- Moves that cannot uncover their king ---------------------------------
 
 // A move that cannot leave its own king attacked, known without an attack
