@@ -426,6 +426,12 @@ bool compile_games(Scan& s, BookOutput& out, int max_ply, Counts& counts, Compil
 
 const char* games_word(int count) { return count == 1 ? "game" : "games"; }
 
+// The line of a compile that failed to read its collection ("read") or to
+// write its book ("write") once the book was begun.
+void print_not_written(const char* verb, const char* name, const char* reason) {
+    std::printf("Cannot %s %s: %s. The book was not written.\n", verb, name, reason);
+}
+
 }  // namespace
 
 bool compile_pgn_book(const char* input_name, const char* output_name, int max_ply) {
@@ -470,7 +476,7 @@ bool compile_pgn_book(const char* input_name, const char* output_name, int max_p
     if (const int error = util::begin_replace(output_name, output_info, out.file); error != 0) {
         close_collection(in);
         util::close_file(in.fd);
-        std::printf("Cannot write %s: %s. The book was not written.\n", output_name, std::strerror(error));
+        print_not_written("write", output_name, std::strerror(error));
         return false;
     }
     // Past a file-size limit a write fails with EFBIG (instead of the signal
@@ -534,11 +540,9 @@ bool compile_pgn_book(const char* input_name, const char* output_name, int max_p
     if (read_error != 0 || write_error != 0 || !written) {
         reset_position();
         if (read_error != 0)
-            std::printf("Cannot read %s: %s. The book was not written.\n", input_name,
-                        in.message[0] != '\0' ? in.message : std::strerror(read_error));
+            print_not_written("read", input_name, in.message[0] != '\0' ? in.message : std::strerror(read_error));
         else
-            std::printf("Cannot write %s: %s. The book was not written.\n", output_name,
-                        std::strerror(write_error != 0 ? write_error : out.error));
+            print_not_written("write", output_name, std::strerror(write_error != 0 ? write_error : out.error));
         return false;
     }
     std::printf("Successfully parsed %i games in %.4g seconds.\n", games, double(util::clock_ms() - start) / 1000.0);
