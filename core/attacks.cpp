@@ -16,7 +16,7 @@ namespace {
 Step direction_of(int kind, int d) {
     switch (kind) {
         case KNIGHT: return KNIGHT_DIRECTIONS[d];
-        case BISHOP: return QUEEN_DIRECTIONS[d + 4];
+        case BISHOP: return QUEEN_DIRECTIONS[d + FIRST_DIAGONAL];
         default: return QUEEN_DIRECTIONS[d];  // rook 0..3, queen and king 0..7
     }
 }
@@ -30,7 +30,8 @@ bool ray_reaches(int kind, int from, int to) {
     const uint64_t to_bit = uint64_t(1) << to;
     if (kind == KNIGHT) return (knight_reach[from] & to_bit) != 0;
     if (kind == KING) return (king_reach[from] & to_bit) != 0;
-    const int first = kind == BISHOP ? 4 : 0, last = kind == ROOK ? 4 : 8;
+    const int first = kind == BISHOP ? FIRST_DIAGONAL : FIRST_STRAIGHT;
+    const int last = kind == ROOK ? FIRST_STRAIGHT + LINE_DIRECTIONS : FIRST_DIAGONAL + LINE_DIRECTIONS;
     for (int d = first; d < last; ++d) {
         if ((ray_squares[d][from] & to_bit) == 0) continue;
         const uint64_t between = ray_squares[d][from] & ~ray_squares[d][to] & ~to_bit;
@@ -72,7 +73,7 @@ void build_ray_tables() {
             ray_squares[d][sq] = 0;
             for (int8_t t : ray_table[QUEEN - KNIGHT][sq][d])
                 if (t != OFF_BOARD) ray_squares[d][sq] |= uint64_t(1) << t;
-            (d < 4 ? straight_lines : diagonal_lines)[sq] |= ray_squares[d][sq];
+            (straight_direction(d) ? straight_lines : diagonal_lines)[sq] |= ray_squares[d][sq];
         }
         for (int color : {WHITE, BLACK}) {
             pawn_attackers[color][sq] = 0;
@@ -98,14 +99,14 @@ bool square_attacked_on(int square, int by_color, uint64_t occupied, uint64_t re
     if (king_reach[square] & kind_squares[KING] & by) return true;
     const uint64_t straight = (kind_squares[ROOK] | kind_squares[QUEEN]) & by;
     if (straight & straight_lines[square]) {
-        for (int d = 0; d < 4; ++d) {
+        for (int d = FIRST_STRAIGHT; d < FIRST_STRAIGHT + LINE_DIRECTIONS; ++d) {
             const int b = first_blocker(d, square, occupied);
             if (b != NO_SQUARE && (straight >> b & 1)) return true;
         }
     }
     const uint64_t diagonal = (kind_squares[BISHOP] | kind_squares[QUEEN]) & by;
     if (diagonal & diagonal_lines[square]) {
-        for (int d = 4; d < 8; ++d) {
+        for (int d = FIRST_DIAGONAL; d < FIRST_DIAGONAL + LINE_DIRECTIONS; ++d) {
             const int b = first_blocker(d, square, occupied);
             if (b != NO_SQUARE && (diagonal >> b & 1)) return true;
         }
@@ -120,19 +121,11 @@ uint64_t attacked_squares(int by_color) {
     uint64_t attacked = pawn_capture_squares(by_color, pawns);
     for (uint64_t b = kind_squares[KNIGHT] & by; b; b &= b - 1) attacked |= knight_reach[util::lsb(b)];
     for (uint64_t b = kind_squares[KING] & by; b; b &= b - 1) attacked |= king_reach[util::lsb(b)];
-    // A slider reaches along each ray up to and including its first
-    // occupied square.
-    auto rays = [&](uint64_t sliders, int first_dir) {
-        for (; sliders; sliders &= sliders - 1) {
-            const int s = util::lsb(sliders);
-            for (int d = first_dir; d < first_dir + 4; ++d) {
-                const int b = first_blocker(d, s, occupied);
-                attacked |= b == NO_SQUARE ? ray_squares[d][s] : ray_squares[d][s] & ~ray_squares[d][b];
-            }
-        }
+    auto rays = [&](uint64_t sliders, int first) {
+        for (; sliders; sliders &= sliders - 1) attacked |= slider_reach(util::lsb(sliders), first, occupied);
     };
-    rays((kind_squares[ROOK] | kind_squares[QUEEN]) & by, 0);
-    rays((kind_squares[BISHOP] | kind_squares[QUEEN]) & by, 4);
+    rays((kind_squares[ROOK] | kind_squares[QUEEN]) & by, FIRST_STRAIGHT);
+    rays((kind_squares[BISHOP] | kind_squares[QUEEN]) & by, FIRST_DIAGONAL);
     return attacked;
 }
 

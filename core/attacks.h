@@ -39,8 +39,20 @@ inline int first_blocker(int d, int sq, uint64_t occupied) {
     return runs_towards_higher(d) ? util::lsb(on_ray) : util::msb(on_ray);
 }
 
+// The squares a slider on s reaches along the LINE_DIRECTIONS directions
+// from `first` (FIRST_STRAIGHT or FIRST_DIAGONAL), up to and including the
+// first occupied square of each.
+inline uint64_t slider_reach(int s, int first, uint64_t occupied) {
+    uint64_t reach = 0;
+    for (int d = first; d < first + LINE_DIRECTIONS; ++d) {
+        const int b = first_blocker(d, s, occupied);
+        reach |= b == NO_SQUARE ? ray_squares[d][s] : ray_squares[d][s] & ~ray_squares[d][b];
+    }
+    return reach;
+}
+
 // Directions per kind, indexed by PieceKind.
-constexpr std::array<int8_t, 7> RAY_DIRECTIONS = {0, 0, 8, 4, 4, 8, 8};
+constexpr std::array<int8_t, 7> RAY_DIRECTIONS = {0, 0, 8, LINE_DIRECTIONS, LINE_DIRECTIONS, 8, 8};
 
 void build_ray_tables();
 bool square_attacked(int square, int by_color);

@@ -16,17 +16,6 @@
 
 namespace core::legal_count {
 
-// The squares a slider on s reaches along directions first .. first + 3,
-// up to and including the first occupied square of each.
-inline uint64_t slider_reach(int s, int first, uint64_t occupied) {
-    uint64_t reach = 0;
-    for (int d = first; d < first + 4; ++d) {
-        const int b = first_blocker(d, s, occupied);
-        reach |= b == NO_SQUARE ? ray_squares[d][s] : ray_squares[d][s] & ~ray_squares[d][b];
-    }
-    return reach;
-}
-
 // What the generator lists for the piece on s (not a pawn), as the set of
 // destination squares: its rays up to the first own piece, the first other
 // piece included.
@@ -35,9 +24,9 @@ inline uint64_t piece_targets(int s, int kind, uint64_t own, uint64_t occupied) 
     switch (kind) {
         case KNIGHT: reach = knight_reach[s]; break;
         case KING: reach = king_reach[s]; break;
-        case BISHOP: reach = slider_reach(s, 4, occupied); break;
-        case ROOK: reach = slider_reach(s, 0, occupied); break;
-        default: reach = slider_reach(s, 0, occupied) | slider_reach(s, 4, occupied); break;
+        case BISHOP: reach = slider_reach(s, FIRST_DIAGONAL, occupied); break;
+        case ROOK: reach = slider_reach(s, FIRST_STRAIGHT, occupied); break;
+        default: reach = slider_reach(s, FIRST_STRAIGHT, occupied) | slider_reach(s, FIRST_DIAGONAL, occupied); break;
     }
     return reach & ~own;
 }
@@ -67,7 +56,7 @@ inline uint64_t ask(const LegalityTest& t, int from, int to, int flags) {
         }
     }
     const CastleRule* castles = castles_of(us);
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < CASTLES_PER_SIDE; ++i)
         if (castle_rights & castles[i].right) count += ask(t, castles[i].king_from, castles[i].king_to, MOVE_CASTLE);
     return count;
 }

@@ -349,10 +349,10 @@ LegalityTest legality_test() {
     uint64_t exposing = 0;
     // Most kings have no slider of the other side on any of their lines.
     if (straight & straight_lines[king])
-        for (int d = 0; d < 4; ++d)
+        for (int d = FIRST_STRAIGHT; d < FIRST_STRAIGHT + LINE_DIRECTIONS; ++d)
             if (ray_squares[d][king] & straight) exposing |= ray_squares[d][king];
     if (diagonal & diagonal_lines[king])
-        for (int d = 4; d < 8; ++d)
+        for (int d = FIRST_DIAGONAL; d < FIRST_DIAGONAL + LINE_DIRECTIONS; ++d)
             if (ray_squares[d][king] & diagonal) exposing |= ray_squares[d][king];
     return {king, square_attacked(king, other(us)), exposing};
 }

@@ -193,8 +193,8 @@ PieceCaptures piece_captures(std::integer_sequence<int, D...>) {
                           (knights & KNIGHT_STEP_SOURCES<D> &
                            shifted(them, -step_difference(KNIGHT_DIRECTIONS[D])))),
      ...);
-    if (straight) ((c.by_direction[D] |= D < 4 ? walk_meets<D>(them, empty) & straight : 0), ...);
-    if (diagonal) ((c.by_direction[D] |= D >= 4 ? walk_meets<D>(them, empty) & diagonal : 0), ...);
+    if (straight) ((c.by_direction[D] |= straight_direction(D) ? walk_meets<D>(them, empty) & straight : 0), ...);
+    if (diagonal) ((c.by_direction[D] |= !straight_direction(D) ? walk_meets<D>(them, empty) & diagonal : 0), ...);
     c.any = (c.by_direction[D] | ...);
     return c;
 }
@@ -288,6 +288,13 @@ template <bool CHECKED, int... D>
     return n;
 }
 
+// The directions FIRST .. FIRST + LINE_DIRECTIONS - 1 as a sequence.
+constexpr auto LINES = std::make_integer_sequence<int, LINE_DIRECTIONS>{};
+template <int FIRST, int... I>
+constexpr std::integer_sequence<int, FIRST + I...> line_directions(std::integer_sequence<int, I...>) {
+    return {};
+}
+
 // Every ray of every piece of the side to move other than pawns, by
 // ascending square and in table order (a bishop's rays are the queen's last
 // four, a rook's its first four), outwards.
@@ -301,10 +308,10 @@ int put_piece_moves(int n) {
         const int kind = board[s].kind;
         switch (kind) {
             case BISHOP:
-                n = put_rays<CHECKED>(n, s, kind, occupied, them, std::integer_sequence<int, 4, 5, 6, 7>{});
+                n = put_rays<CHECKED>(n, s, kind, occupied, them, line_directions<FIRST_DIAGONAL>(LINES));
                 break;
             case ROOK:
-                n = put_rays<CHECKED>(n, s, kind, occupied, them, std::integer_sequence<int, 0, 1, 2, 3>{});
+                n = put_rays<CHECKED>(n, s, kind, occupied, them, line_directions<FIRST_STRAIGHT>(LINES));
                 break;
             case QUEEN: n = put_rays<CHECKED>(n, s, kind, occupied, them, std::make_integer_sequence<int, 8>{}); break;
             default:  // a knight or a king: one leap per direction
@@ -366,7 +373,7 @@ void generate_piece_moves() {
     ply_list_end[p] = n + PIECE_LIST_LIMIT < MOVE_STACK_SIZE ? put_piece_moves<false>(n) : put_piece_moves<true>(n);
     // The castles on the rights alone: making one tests the rest.
     const CastleRule* castles = castles_of(side_to_move);
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < CASTLES_PER_SIDE; ++i)
         if (castle_rights & castles[i].right) add_move(castles[i].king_from, castles[i].king_to, MOVE_CASTLE);
 }
 
@@ -419,7 +426,7 @@ MoveWord generated_move(int from, int to, int promotion) {
     }
     // Castles come last, listed on the rights alone.
     const CastleRule* castles = castles_of(us);
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < CASTLES_PER_SIDE; ++i) {
         const CastleRule& c = castles[i];
         if ((castle_rights & c.right) && from == c.king_from && to == c.king_to)
             return make_move_word(from, to, 0, MOVE_CASTLE);

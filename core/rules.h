@@ -28,6 +28,12 @@ constexpr std::array<Step, 8> QUEEN_DIRECTIONS = {
     {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}}};
 constexpr std::array<Step, 8> KNIGHT_DIRECTIONS = {
     {{2, 1}, {2, -1}, {-2, 1}, {-2, -1}, {1, 2}, {-1, 2}, {-1, -2}, {1, -2}}};
+// The queen's directions in two halves of LINE_DIRECTIONS each: the
+// straight lines (a rook's) from FIRST_STRAIGHT, the diagonals (a
+// bishop's) from FIRST_DIAGONAL.
+constexpr int LINE_DIRECTIONS = 4;
+constexpr int FIRST_STRAIGHT = 0, FIRST_DIAGONAL = FIRST_STRAIGHT + LINE_DIRECTIONS;
+constexpr bool straight_direction(int d) { return d < FIRST_DIAGONAL; }
 
 // The difference between the square a step reaches and the square it
 // starts from (on the board).
@@ -164,8 +170,9 @@ constexpr std::array<CastleRule, 4> CASTLES = {{
     {CASTLE_BK, BLACK, 60, 62, 63, 61, square_set({61, 62}), {61, 62}},       // e8g8
     {CASTLE_BQ, BLACK, 60, 58, 56, 59, square_set({57, 58, 59}), {58, 59}},  // e8c8
 }};
-// The castles of one side, king side first.
-constexpr const CastleRule* castles_of(int color) { return &CASTLES[color == WHITE ? 0 : 2]; }
+// The CASTLES_PER_SIDE castles of one side, king side first.
+constexpr int CASTLES_PER_SIDE = 2;
+constexpr const CastleRule* castles_of(int color) { return &CASTLES[color == WHITE ? 0 : CASTLES_PER_SIDE]; }
 // The castle whose king lands on `to`, or nullptr.
 constexpr const CastleRule* castle_to(int to) {
     for (const CastleRule& c : CASTLES)
