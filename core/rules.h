@@ -12,6 +12,7 @@
 #include <initializer_list>
 
 #include "core/types.h"
+#include "util/bits.h"
 
 namespace core {
 
@@ -84,9 +85,6 @@ constexpr bool promotes_on(int color, int to) { return color == WHITE ? to >= 56
 // it on (the sixth for White taking, the third for Black); the pawn that
 // passed it stands one step further on, and the pawns that may take stand
 // beside that pawn (en_passant_takers below).
-constexpr bool en_passant_trusted(int taker, int ep) {
-    return unsigned(ep - square_of(0, taker == WHITE ? 5 : 2)) < 8u;
-}
 constexpr int passed_pawn_square(int taker, int ep) { return ep - pawn_step(taker); }
 // The square a double push of `mover`'s pawn to `to` passes over.
 constexpr int square_passed(int mover, int to) { return to - pawn_step(mover); }
@@ -100,6 +98,14 @@ constexpr uint64_t pawn_pushes(int color, uint64_t pawns) {
 constexpr uint64_t pawns_pushing_onto(int color, uint64_t pawns, uint64_t targets) {
     return pawns & (color == WHITE ? targets >> pawn_step(WHITE) : targets << -pawn_step(BLACK));
 }
+
+// The rank en passant's ep_square is trusted on: the one the other side's
+// double push passes over.
+constexpr uint64_t en_passant_rank(int taker) { return pawn_pushes(other(taker), pawn_home_rank(other(taker))); }
+constexpr bool en_passant_trusted(int taker, int ep) {
+    return unsigned(ep - util::lsb(en_passant_rank(taker))) < 8u;
+}
+static_assert(en_passant_rank(WHITE) == RANK_6 && en_passant_rank(BLACK) == RANK_3);
 
 // A capture: one file beside the push, towards the a-file or the h-file
 // (the side, as a step of files); a pawn on that edge's file has none.
