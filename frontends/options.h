@@ -104,9 +104,10 @@ bool set_strength(std::string_view value);
 // The settings file: every "#" starts a setting, the next word is its key
 // and the value is the word after it (a string's is the rest of the line);
 // everything else is commentary. A key the table does not know is passed
-// over; a key the file does not give, or gives only refused values, takes
-// its default. Reads the settings file `file_name`; the line printed names
-// it as given.
+// over; a key the file does not give takes its default, and so does one it
+// gives only values of that are refused (but a book name too long for its
+// buffer leaves no book). Reads the settings file `file_name`; the line
+// printed names it as given.
 void load_settings(const char* file_name);
 // Reads the first settings file of the places settings.h lists; the line
 // printed names it SETTINGS_FILE_NAME wherever it was found.
