@@ -50,6 +50,7 @@ protected:
     void SetUp() override {
         dir_ = test_support::make_temp_dir("book");
         std::memcpy(saved_name_, frontends::book_file_name, sizeof saved_name_);
+        saved_format_ = book::book_format;
         frontends::new_game();
     }
     void TearDown() override {
@@ -57,6 +58,8 @@ protected:
         EXPECT_EQ(book::book_table, nullptr);
         book::book_size = 0;
         book::book_megabytes = 0.0f;
+        // A polyglot book leaves the format behind it when it is freed.
+        book::book_format = saved_format_;
         std::memcpy(frontends::book_file_name, saved_name_, sizeof saved_name_);
         fs::remove_all(dir_);
         frontends::new_game();
@@ -94,6 +97,7 @@ protected:
 
     fs::path dir_;
     char saved_name_[frontends::BOOK_FILE_NAME_SIZE];
+    book::BookFormat saved_format_ = book::BookFormat::SRG;
     std::string printed_;
 };
 

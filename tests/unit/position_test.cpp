@@ -104,6 +104,7 @@ TEST(BoardSetUps, TouchOnlyTheBoard) {
 
 // The console's "clear": a new game, then an empty board with a stale key.
 TEST(ClearCommandState, EmptyBoardStaleKey) {
+    frontends::new_game();
     play("e2e4 e7e5");
     frontends::new_game();
     clear_board();

@@ -33,30 +33,50 @@ using test_support::limits;
 
 namespace {
 
-// One root call of alpha_beta over the full window, from cleared search
-// state and with a deadline that cannot pass.
-int search_root(int depth) {
+// For a test that calls alpha_beta or capture_search itself: the search's
+// state cleared (line, counts, history, ply), no stop, no node limit, no
+// fine clock and no progress report, the poll count restarted and a deadline
+// that cannot pass. A search through the driver leaves its own limits in the
+// search's globals (the driver sets them anew for each search): without
+// this, a node limit left by an earlier test would end the call.
+void begin_direct_search() {
     std::memset(search::pv_table, 0, sizeof search::pv_table);
     search::pv_length.fill(0);
     std::memset(search::history_scores, 0, sizeof search::history_scores);
     search::node_count = search::qnode_count = 0;
     search::max_qdepth = 0;
-    search::following_pv = true;
     search::search_stopped = false;
+    search::stop_requested = false;
+    search::search_node_limit = 0;
+    search::fine_clock_checks = false;
+    search::poll_report = nullptr;
+    search::begin_polling();
     search_ply = 0;
     search::search_deadline_ms = util::clock_ms() + 1000000000;
+}
+
+// One root call of alpha_beta over the full window, from cleared search
+// state and with a deadline that cannot pass.
+int search_root(int depth) {
+    begin_direct_search();
+    search::following_pv = true;
     return search::alpha_beta(depth, -search::SEARCH_WINDOW, search::SEARCH_WINDOW);
 }
 
-// Puts the process's book table back when a test that swapped it ends.
+// Puts the process's book back when a test that planted a table of its own
+// ends: the table and the format it is read in (a polyglot book opened by an
+// earlier test leaves the format at POLYGLOT, and a planted .srg table would
+// never be asked).
 struct BookTableGuard {
     book::BookEntry* table = book::book_table;
     int size = book::book_size;
     int entries = book::book_table_entries;
+    book::BookFormat format = book::book_format;
     ~BookTableGuard() {
         book::book_table = table;
         book::book_size = size;
         book::book_table_entries = entries;
+        book::book_format = format;
     }
 };
 
@@ -127,9 +147,7 @@ TEST(CaptureSearch, CapZeroReturnsTheStaticScoreWhateverTheWindow) {
     ASSERT_EQ(notation::parse_fen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"), 1);
     const int e = eval::evaluate_position();
     ASSERT_EQ(e, 535);
-    search::qnode_count = 0;
-    search::max_qdepth = 0;
-    search_ply = 0;
+    begin_direct_search();
     EXPECT_EQ(search::capture_search(-100, 100, 0), e);
     EXPECT_EQ(search::qnode_count, 1u);
     EXPECT_EQ(search::max_qdepth, 0);
@@ -144,8 +162,7 @@ TEST(CaptureSearch, ResolvesAHangingPiece) {
     // White to move wins the undefended d5 queen: 900 more than standing pat.
     ASSERT_EQ(notation::parse_fen("4k3/8/8/3q4/8/8/8/3QK3 w - - 0 1"), 1);
     const int stand_pat = eval::evaluate_position();
-    search_ply = 0;
-    search::max_qdepth = 0;
+    begin_direct_search();
     const SavedPosition before = save_position();
     const int v = search::capture_search(-search::SEARCH_WINDOW, search::SEARCH_WINDOW, search::CAPTURE_DEPTH_CAP);
     EXPECT_GT(v, stand_pat + 800);
@@ -171,14 +188,9 @@ struct SearchTrace {
 // alpha_beta(depth, alpha, beta) from the root, from a cleared table and
 // the given history.
 SearchTrace traced_search(int depth, int alpha, int beta, const std::vector<int>& history) {
-    std::memset(search::pv_table, 0, sizeof search::pv_table);
-    search::pv_length.fill(0);
+    begin_direct_search();
     std::memcpy(search::history_scores, history.data(), sizeof search::history_scores);
-    search::node_count = search::qnode_count = 0;
-    search::max_qdepth = 0;
     search::following_pv = false;
-    search_ply = 0;
-    search::search_deadline_ms = util::clock_ms() + 1000000000;
     search::tt_clear();
     search::tt_clear_stats();
     SearchTrace t;
@@ -395,6 +407,7 @@ TEST(Driver, BookIsAskedUpToGamePlyTwenty) {
 
     BookTableGuard keep_book;
     book::BookEntry entries[3] = {{key_at_20, knight_e4}, {key_at_21, rook_a8}, {0, 0}};
+    book::book_format = book::BookFormat::SRG;
     book::book_table = entries;
     book::book_size = book::book_table_entries = 3;
 
