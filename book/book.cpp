@@ -134,8 +134,9 @@ bool file_holds_a_book(const char* name) {
     if (!book && n > 0 && info.size % POLYGLOT_ENTRY_SIZE == 0) {
         // Its first entries are not plain text (a key of 8 random bytes
         // seldom is) and name moves, and its keys are in order.
-        static unsigned char first[256 * POLYGLOT_ENTRY_SIZE];
-        const int64_t count = std::min<int64_t>(256, info.size / POLYGLOT_ENTRY_SIZE);
+        constexpr int64_t LOOKED_AT = 256;
+        static unsigned char first[LOOKED_AT * POLYGLOT_ENTRY_SIZE];
+        const int64_t count = std::min<int64_t>(LOOKED_AT, info.size / POLYGLOT_ENTRY_SIZE);
         const size_t size = size_t(count) * POLYGLOT_ENTRY_SIZE;
         book = util::read_bytes_at(fd, first, size, 0) == (long long)size &&
                !std::all_of(first, first + size, [](unsigned char c) { return (c >= ' ' && c < 127) || (c >= '\t' && c <= '\r'); });

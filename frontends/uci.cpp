@@ -42,6 +42,8 @@ constexpr size_t UCI_LINE_LIMIT = size_t(1) << 20;
 constexpr long long NUMBER_CEILING = search::NO_TIME_LIMIT_MS;
 // Entries of the table looked at for "hashfull" (per mille in use).
 constexpr int HASHFULL_SAMPLE = 1000;
+// The move UCI names when there is none to play.
+constexpr const char* NO_MOVE_TEXT = "0000";
 // A search that has printed nothing for this long prints its progress.
 constexpr int64_t PROGRESS_INTERVAL_MS = 1000;
 
@@ -164,7 +166,7 @@ constexpr search::SearchOutput UCI_OUTPUT{
 void print_best_move() {
     const MoveWord m = search::pv_table[0][0];
     if (m == 0) {
-        send("bestmove 0000");
+        send("bestmove %s", NO_MOVE_TEXT);
         return;
     }
     const std::string best = notation::move_to_text(m);
@@ -445,7 +447,7 @@ void go(util::TextCursor& in) {
     last_line_ms = util::clock_ms();
     if (!search::start_worker({&UCI_OUTPUT, limits, print_best_move, unlimited})) {
         send("info string the search cannot be started");
-        send("bestmove 0000");
+        send("bestmove %s", NO_MOVE_TEXT);
     }
 }
 

@@ -24,11 +24,14 @@ using namespace notation;
 
 namespace {
 
+// The deepest tree the move stack's plies hold.
+constexpr int DEPTH_LIMIT = MAX_PLY - 2;
+
 // A line on what is wrong (none for a wrong count of arguments), then the
 // usage line; exit status 2.
 int usage(const char* fault = nullptr, const char* word = nullptr) {
     if (fault != nullptr) std::fprintf(stderr, "sorrelgrange-perft: %s: \"%s\"\n", fault, word);
-    std::fprintf(stderr, "usage: sorrelgrange-perft \"<FEN>\" <depth 0..%d> [--bench]\n", MAX_PLY - 2);
+    std::fprintf(stderr, "usage: sorrelgrange-perft \"<FEN>\" <depth 0..%d> [--bench]\n", DEPTH_LIMIT);
     return 2;
 }
 
@@ -46,7 +49,7 @@ int main(int argc, char** argv) {
             return usage("unexpected argument", argv[i]);
     }
     long long depth = 0;
-    if (!util::TextCursor{argv[2]}.whole_number(depth) || depth < 0 || depth > MAX_PLY - 2)
+    if (!util::TextCursor{argv[2]}.whole_number(depth) || depth < 0 || depth > DEPTH_LIMIT)
         return usage("bad depth", argv[2]);
     search::start_engine();
     reset_position();
