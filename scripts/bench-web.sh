@@ -10,7 +10,9 @@
 #   3. the page's engine: how long "go movetime 1000" takes to its bestmove
 #      (goal: within 1.1 s), and how long "stop" during "go infinite" takes.
 # Each figure is the best of RUNS runs (default 3). Builds build/ and
-# build-wasm/ first (SORRELGRANGE_WASM_FLAGS for other code generation flags).
+# build-wasm/ first (SORRELGRANGE_WASM_FLAGS for other code generation flags,
+# SORRELGRANGE_WASM_LINK_FLAGS and SORRELGRANGE_WASM_ENGINE_LINK_FLAGS for
+# other link flags of the bench and of the engine).
 #
 #   bash scripts/bench-web.sh [DEPTH]      (default 6)
 set -euo pipefail
@@ -21,11 +23,15 @@ jobs=$(nproc)
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$root/build" -j"$jobs" --target sorrelgrange sorrelgrange-bench >/dev/null
 wasm_args=()
-if [[ -n "${SORRELGRANGE_WASM_FLAGS+set}" ]]; then wasm_args=(-DSORRELGRANGE_WASM_FLAGS="$SORRELGRANGE_WASM_FLAGS"); fi
+if [[ -n "${SORRELGRANGE_WASM_FLAGS+set}" ]]; then wasm_args+=(-DSORRELGRANGE_WASM_FLAGS="$SORRELGRANGE_WASM_FLAGS"); fi
+for variable in SORRELGRANGE_WASM_LINK_FLAGS SORRELGRANGE_WASM_ENGINE_LINK_FLAGS; do
+  if [[ -n "${!variable+set}" ]]; then wasm_args+=(-D"$variable=${!variable}"); fi
+done
 cmake -S "$root" -B "$root/build-wasm" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/wasm32-emscripten.cmake" "${wasm_args[@]}" >/dev/null
 cmake --build "$root/build-wasm" -j"$jobs" --target sorrelgrange-bench sorrelgrange-web >/dev/null
-echo "WebAssembly flags: $(sed -n 's/^SORRELGRANGE_WASM_FLAGS:STRING=//p' "$root/build-wasm/CMakeCache.txt") $(sed -n 's/^SORRELGRANGE_WASM_EXCEPTIONS:STRING=//p' "$root/build-wasm/CMakeCache.txt")"
+cached() { sed -n "s/^$1:STRING=//p" "$root/build-wasm/CMakeCache.txt"; }
+echo "WebAssembly flags: $(cached SORRELGRANGE_WASM_FLAGS) $(cached SORRELGRANGE_WASM_EXCEPTIONS); link: bench $(cached SORRELGRANGE_WASM_LINK_FLAGS), engine $(cached SORRELGRANGE_WASM_ENGINE_LINK_FLAGS)"
 
 exec python3 - "$root" "$depth" "$runs" <<'PY'
 import os, subprocess, sys, threading, time, queue
