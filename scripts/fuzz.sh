@@ -52,7 +52,9 @@ if [ ${#need_packages[@]} -gt 0 ]; then
     apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need_packages[@]}" clang >/dev/null
 fi
 
-CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD_DIR" -DSORRELGRANGE_FUZZ=ON >/dev/null
+# With the assertions on (SORRELGRANGE_ASSERTIONS): an assert that fails or
+# an index past the end of a std::array is a finding too.
+CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD_DIR" -DSORRELGRANGE_FUZZ=ON -DSORRELGRANGE_ASSERTIONS=ON >/dev/null
 cmake --build "$BUILD_DIR" -j"$(nproc)" --target $(printf '%s_fuzz ' "${TARGETS[@]}") >/dev/null
 
 mkdir -p "$ARTIFACTS"
