@@ -310,9 +310,7 @@ int put_piece_moves(int n) {
             case BISHOP:
                 n = put_rays<CHECKED>(n, s, kind, occupied, them, line_directions<FIRST_DIAGONAL>(LINES));
                 break;
-            case ROOK:
-                n = put_rays<CHECKED>(n, s, kind, occupied, them, line_directions<FIRST_STRAIGHT>(LINES));
-                break;
+            case ROOK: n = put_rays<CHECKED>(n, s, kind, occupied, them, line_directions<FIRST_STRAIGHT>(LINES)); break;
             case QUEEN: n = put_rays<CHECKED>(n, s, kind, occupied, them, std::make_integer_sequence<int, 8>{}); break;
             default:  // a knight or a king: one leap per direction
                 for (const int8_t t : LEAPS[kind == KING][s]) {

@@ -102,9 +102,7 @@ constexpr uint64_t pawns_pushing_onto(int color, uint64_t pawns, uint64_t target
 // The rank en passant's ep_square is trusted on: the one the other side's
 // double push passes over.
 constexpr uint64_t en_passant_rank(int taker) { return pawn_pushes(other(taker), pawn_home_rank(other(taker))); }
-constexpr bool en_passant_trusted(int taker, int ep) {
-    return unsigned(ep - util::lsb(en_passant_rank(taker))) < 8u;
-}
+constexpr bool en_passant_trusted(int taker, int ep) { return unsigned(ep - util::lsb(en_passant_rank(taker))) < 8u; }
 static_assert(en_passant_rank(WHITE) == RANK_6 && en_passant_rank(BLACK) == RANK_3);
 
 // A capture: one file beside the push, towards the a-file or the h-file
