@@ -137,12 +137,16 @@ void load_bench_position() {
     };
     clear_board();
     for (const Piece& p : pieces) put_cell(p.sq, {int8_t(p.kind), int8_t(p.color)});
-    side_to_move = WHITE;
-    opponent = BLACK;
-    castle_rights = 0;
-    ep_square = NO_SQUARE;
-    fifty_clock = 0;
     begin_history(20);  // no undo records behind it
+    set_position_state(WHITE, 0, NO_SQUARE, 0);
+}
+
+void set_position_state(int side, int rights, int ep, int fifty) {
+    side_to_move = side;
+    opponent = other(side);
+    castle_rights = rights;
+    ep_square = ep;
+    fifty_clock = fifty;
     hash_key = compute_hash();
 }
 

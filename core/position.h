@@ -207,6 +207,11 @@ void reset_position();
 // repetition, and search_ply 0. Every set-up ends with it.
 void begin_history(int ply);
 void load_bench_position();
+// The fields of a position beside its board, set by a set-up (FEN text, a
+// GUI's board editor, the side to move given by xboard), and hash_key made
+// the key of the position as it then stands, so that the table and the book
+// see the new position. A move keeps them through makemove instead.
+void set_position_state(int side, int rights, int ep, int fifty);
 // The console's edits of the position outside a move. Each leaves hash_key
 // the key of the position as it then stands, as if it had been set up from
 // FEN text, so that the table and the book see the edited position.

@@ -85,12 +85,8 @@ constexpr search::SearchOutput XBOARD_OUTPUT{nullptr, nullptr, print_thinking, n
                                              nullptr, nullptr, print_thinking};
 
 void set_side(int side, int& computer_side) {
-    side_to_move = side;
-    opponent = other(side);
     begin_history(0);
-    // The key follows the side to move, so that the table and the book see
-    // the position as it now stands.
-    hash_key = compute_hash();
+    set_position_state(side, castle_rights, ep_square, fifty_clock);
     computer_side = other(side);
 }
 
@@ -160,11 +156,8 @@ void leave_edit_mode() {
     editor.active = false;
     const SavedPosition before = save_position();
     put_board(editor.board);
-    castle_rights = castle_rights_from_placement();
-    ep_square = NO_SQUARE;
-    fifty_clock = 0;
     begin_history(0);
-    hash_key = compute_hash();
+    set_position_state(side_to_move, castle_rights_from_placement(), NO_SQUARE, 0);
     accept_position(before);
 }
 

@@ -112,18 +112,10 @@ bool parse_fen(std::string_view text) {
         return false;
     }
 
-    fifty_clock = int(halfmove < 0 ? 0 : (halfmove > FIFTY_CLOCK_LIMIT ? FIFTY_CLOCK_LIMIT : halfmove));
     begin_history(int(fullmove) - 1);
-    if (side[0] == 'w') {
-        side_to_move = WHITE;
-        opponent = BLACK;
-    } else {
-        side_to_move = BLACK;
-        opponent = WHITE;
-    }
-    castle_rights = rights;
-    if (ep[0] != '-') ep_square = square_from_text(ep[0], ep[1]);
-    hash_key = compute_hash();
+    set_position_state(side[0] == 'w' ? WHITE : BLACK, rights,
+                       ep[0] == '-' ? int(NO_SQUARE) : square_from_text(ep[0], ep[1]),
+                       int(halfmove < 0 ? 0 : (halfmove > FIFTY_CLOCK_LIMIT ? FIFTY_CLOCK_LIMIT : halfmove)));
     return true;
 }
 
@@ -150,8 +142,8 @@ FenRecord set_up_fen_text(std::string_view text, core::Unplayable& why) {
         core::restore_position(before);
         return FenRecord::NOT_PLAYABLE;
     }
-    core::castle_rights &= core::castle_rights_from_placement();
-    core::hash_key = core::compute_hash();
+    core::set_position_state(core::side_to_move, core::castle_rights & core::castle_rights_from_placement(),
+                             core::ep_square, core::fifty_clock);
     return FenRecord::SET_UP;
 }
 
