@@ -419,6 +419,35 @@ TEST(MakeMove, TryMoveIsAPureTest) {
     frontends::new_game();
 }
 
+// Whether the side to move could take en passant on a square it is not
+// given: a pawn beside the pawn that passed it, the capture legal; asked
+// without changing the position (its own en-passant square included).
+TEST(MakeMove, CouldTakeEnPassantAsksWithoutChangingThePosition) {
+    struct Case {
+        const char* fen;
+        const char* square;
+        bool possible;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"8/8/8/8/k2pP3/8/8/4K3 b - - 0 1", "e3", true, "d4xe3"},
+        {"8/8/8/8/k2pP2R/8/8/4K3 b - - 0 1", "e3", false, "d4xe3 leaves the king to the rook"},
+        {"4k3/8/8/8/4P3/8/8/4K3 b - - 0 1", "e3", false, "no pawn beside e4"},
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - - 0 1", "d6", true, "e5xd6 for White"},
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "d6", true, "its own square as well"},
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - - 0 1", "f6", false, "no pawn passed f6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        frontends::new_game();
+        ASSERT_EQ(set_up_fen_record(c.fen), FenRecord::SET_UP);
+        const SavedPosition before = save_position();
+        EXPECT_EQ(could_take_en_passant(square_from_text(c.square[0], c.square[1])), c.possible);
+        EXPECT_TRUE(same(save_position(), before));
+    }
+    frontends::new_game();
+}
+
 TEST(Repetition, CountIsZeroBelowFourHalfMoves) {
     frontends::new_game();
     play("g1f3 g8f6 f3g1 f6g8");
