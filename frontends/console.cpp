@@ -45,7 +45,7 @@ void print_board() {
     std::printf("\n\n");
     for (int rank = 7; rank >= 0; --rank) {
         std::printf("\t%d  ", rank + 1);
-        for (int file = 0; file < 8; ++file) std::printf("%c ", piece_char(board[rank * 8 + file]));
+        for (int file = 0; file < 8; ++file) std::printf("%c ", piece_char(board[square_of(file, rank)]));
         std::printf("\n");
     }
     std::printf("\n\t   a b c d e f g h\n\n\n");

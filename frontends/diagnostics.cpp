@@ -68,8 +68,8 @@ void print_table_distribution() {
         std::printf("hply %3d: %10d     ", s, counts[size_t(s - lo)]);
         if (s % 3 == 0) std::printf("\n");
     }
-    std::printf("\nTotal entries: %d\tTable size: %d\tTable memory footprint: %d MB\n", total, search::tt_entry_count,
-                search::tt_megabytes);
+    std::printf("\nTotal entries: %d\t", total);
+    print_table_size();
 }
 
 // The key the table and the book look the position up by.

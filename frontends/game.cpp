@@ -29,8 +29,12 @@ bool allocate_table() {
         return false;
     }
     std::printf("Transposition table memory allocated.\n");
-    std::printf("Table size: %d\tTable memory footprint: %d MB\n", search::tt_entry_count, search::tt_megabytes);
+    print_table_size();
     return true;
+}
+
+void print_table_size() {
+    std::printf("Table size: %d\tTable memory footprint: %d MB\n", search::tt_entry_count, search::tt_megabytes);
 }
 
 void free_table() {

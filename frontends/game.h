@@ -14,6 +14,8 @@ namespace frontends {
 // the outcome; false when it cannot be allocated (the caller ends the
 // process with status 1).
 bool allocate_table();
+// "Table size: N\tTable memory footprint: M MB": the table as it stands.
+void print_table_size();
 // The table freed, with the console's line; registered to run at exit.
 void free_table();
 // The book table for the book file `name`, with the console's report; false

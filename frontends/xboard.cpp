@@ -43,7 +43,8 @@ int level_increment = 0;
 void flush() { std::fflush(stdout); }
 
 // "Error (why): the command line" for a command whose arguments cannot be
-// used; nothing changes.
+// used, or "Error (why): the word" for a word that is no command or move
+// that can be made; nothing changes.
 void refuse_command(const char* why, const std::string& line) {
     size_t end = line.size();
     while (end > 0 && (line[end - 1] == '\n' || line[end - 1] == '\r')) --end;
@@ -96,13 +97,11 @@ void set_side(int side, int& computer_side) {
 bool make_line_move(const std::string& line, const std::string& word) {
     const int chosen = match_coordinate_move(line);
     if (chosen != NOT_FOUND && !game_has_room()) {
-        std::printf("Error (game too long): %s\n", word.c_str());
-        flush();
+        refuse_command("game too long", word);
         return false;
     }
     if (chosen == NOT_FOUND || !play_move(move_stack[chosen].move)) {
-        std::printf("Error (unknown command): %s\n", word.c_str());
-        flush();
+        refuse_command("unknown command", word);
         return false;
     }
     return true;
@@ -176,8 +175,7 @@ void edit_mode_word(const std::string& word) {
     } else if (sq != NO_SQUARE && kind != EMPTY) {
         editor.board[sq] = {int8_t(kind), int8_t(editor.color)};
     } else {
-        std::printf("Error (unknown command): %s\n", word.c_str());
-        flush();
+        refuse_command("unknown command", word);
     }
 }
 
