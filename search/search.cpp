@@ -65,12 +65,27 @@ void set_poll_period() {
     poll_countdown = poll_period;
 }
 
+// A poll has come since the last progress report. The report waits for the
+// next node of the full-width search above the horizon, so that the
+// horizon and the capture search never call out of the search: the
+// WebAssembly engine gives way to its event loop in the report, and only
+// the functions that may be on the stack then pay for being able to
+// (Asyncify instruments them).
+bool report_due = false;
+
 void poll_limits() {
     polled_nodes += uint64_t(poll_period);
     if (search_node_limit != 0 && polled_nodes >= search_node_limit) abort_search();
     if (fine_clock_checks && util::clock_ms() >= search_deadline_ms) abort_search();
     set_poll_period();
-    if (poll_report != nullptr) poll_report();
+    report_due = poll_report != nullptr;
+}
+
+// The report that a poll made due; a stop it lets in ends the search here.
+void report_progress() {
+    report_due = false;
+    poll_report();
+    if (stop_requested.load(std::memory_order_relaxed)) abort_search();
 }
 
 // A legal root move about to be searched: false when the root filter leaves
@@ -400,6 +415,7 @@ static_assert(PREFETCH_AHEAD < PREFETCH_RING);
 
 void begin_polling() {
     polled_nodes = 0;
+    report_due = false;
     set_poll_period();
 }
 
@@ -414,6 +430,7 @@ int alpha_beta(int depth, int alpha, int beta) {
         return horizon_step<true>(ChildSlot{hash_key, tt_slot(hash_key)}, alpha, beta,
                                   [&] { return capture_search(alpha, beta, CAPTURE_DEPTH_CAP); });
 
+    if (report_due) report_progress();
     if (p == 0) rescan_history_peak();
 
     // 3. Repetition, never at the root

@@ -82,8 +82,9 @@ extern bool (*root_filter)(core::MoveWord m);
 extern core::MoveWord root_move;
 extern int root_move_number;
 extern int root_best_score;
-// Called at every poll when set (on the searching thread): a front end's
-// periodic progress report (SearchOutput::progress).
+// Called after every poll when set (on the searching thread), at the next
+// node of the full-width search above the horizon: a front end's periodic
+// progress report (SearchOutput::progress).
 extern void (*poll_report)();
 
 // Whether a depth-1 node below the root and off the line being followed
