@@ -22,12 +22,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 PYTHONPATH="$tests" python3 - "$build/sorrelgrange" "$work" <<'PY'
 import re
-import subprocess
 import sys
-import threading
 import time
 
 from chess_rules import Board
+from uci_pipe import Engine
 
 engine, work = sys.argv[1], sys.argv[2]
 FIRST_LINE_BOUND_MS = 1000
@@ -35,55 +34,8 @@ PROGRESS_BOUND_MS = 2500  # the goal is one line a second
 failures = []
 
 
-class Engine:
-    """The engine on pipes, its lines stamped with their arrival time."""
-
-    def __init__(self):
-        self.start = time.monotonic()
-        self.proc = subprocess.Popen([engine], stdin=subprocess.PIPE, stdout=subprocess.PIPE, cwd=work, text=True)
-        self.lines = []
-        self.cond = threading.Condition()
-        threading.Thread(target=self._read, daemon=True).start()
-
-    def _read(self):
-        for line in self.proc.stdout:
-            with self.cond:
-                self.lines.append((time.monotonic(), line.rstrip("\n")))
-                self.cond.notify_all()
-
-    def send(self, text):
-        self.proc.stdin.write(text + "\n")
-        self.proc.stdin.flush()
-
-    def ask(self, text, prefix):
-        """Sends text and returns the index of the first line after it that
-        starts with prefix. The count of lines is taken before the command
-        goes out: a reply that arrives before send() returns is still one."""
-        with self.cond:
-            mark = len(self.lines)
-        self.send(text)
-        return self.wait_for(prefix, mark)
-
-    def wait_for(self, prefix, after=0, timeout=60):
-        """Index of the first line from `after` on that starts with prefix."""
-        deadline = time.monotonic() + timeout
-        with self.cond:
-            while True:
-                for i in range(after, len(self.lines)):
-                    if self.lines[i][1].startswith(prefix):
-                        return i
-                left = deadline - time.monotonic()
-                if left <= 0:
-                    raise SystemExit(f"FAIL: no line starting with {prefix!r}")
-                self.cond.wait(left)
-
-    def quit(self):
-        self.send("quit")
-        self.proc.wait(timeout=30)
-
-
 # 1. The first line, with no input
-e = Engine()
+e = Engine(engine, work)
 with e.cond:
     e.cond.wait_for(lambda: e.lines, timeout=10)
 first_ms = (e.lines[0][0] - e.start) * 1000 if e.lines else float("inf")
